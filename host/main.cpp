@@ -1,0 +1,3 @@
+#include "host/image.hpp"
+
+int main(int argc, char **argv) { program_main(argc, argv); }

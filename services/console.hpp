@@ -1,0 +1,10 @@
+// The console: one byte per key from standard input, characters to standard output.
+#pragma once
+
+// Makes standard output unbuffered when it is a terminal, so every character has reached
+// the terminal when its call returns; a file or a pipe stays buffered.
+void prepare_console();
+
+// Flushes standard output before the machine waits for the host, so a prompt reaches a
+// program on the other end of a pipe and output keeps its order around a shell command.
+void flush_console();

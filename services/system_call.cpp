@@ -1,0 +1,43 @@
+#include "services/system_call.hpp"
+
+#include <array>
+
+#include "services/gate.hpp"
+#include "services/routines.hpp"
+
+char name_buffer[MAX_NAME_CHARS + 1];
+
+// Indexed by call number; 3 to 6 have no service.
+static constexpr std::array<service_routine, SYSTEM_CALL_LIMIT> service_routines = [] {
+    std::array<service_routine, SYSTEM_CALL_LIMIT> table{};
+#define X(name, number, routine, effect) table[number] = sys_##routine;
+    QUARN_SYSTEM_CALLS(X)
+#undef X
+    return table;
+}();
+
+void system_call() {
+    cell p = machine_registers.sp;
+    cell number = cell_at(p);
+    machine_registers.sp = p + CELL_SIZE;
+    // A number with any of its high 32 bits set is above 20 as well.
+    if (number >= SYSTEM_CALL_LIMIT || !service_routines[number]) return;
+    service_result ior = service_routines[number](p);
+    if (ior) cell_at(machine_registers.sp) = *ior;
+}
+
+static bool is_path_character(unsigned char c) { return c == '/' || c == '\\' || c == ':'; }
+
+cell copy_host_name(cell c_addr, cell u) {
+    memory_range range = clamp_to_memory(c_addr, u);
+    // A cut name would reach the host as a different name or command.
+    if (range.length > MAX_NAME_CHARS) return static_cast<cell>(IOR_BAD_NAME);
+    host_window window(range);
+    const unsigned char *name = window.bytes();
+    for (std::size_t i = 0; i < window.size(); i++) {
+        if (is_path_character(name[i])) return static_cast<cell>(IOR_BAD_NAME);
+        name_buffer[i] = static_cast<char>(name[i]);
+    }
+    name_buffer[window.size()] = '\0';
+    return 0;
+}

@@ -1,0 +1,37 @@
+// System calls: the dispatcher behind gate selector 32, the result convention that all
+// services share, and the name buffer through which names and commands reach the host.
+//
+// Result convention: p is machine_registers.sp on entry, the cell of the call number;
+// arguments lie at p + 8, p + 16, p + 24. A routine sets sp to its final value first,
+// writes its other result cells, and returns its ior, which the dispatcher writes to the
+// cell at the final sp. The stack depth is the same on success and failure.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "host/memory.hpp"
+
+inline constexpr std::size_t MAX_NAME_CHARS = 256;
+
+// The characters before the first zero byte are what the host is handed.
+extern char name_buffer[MAX_NAME_CHARS + 1];
+
+// A routine's result: the ior (or shell status) for the common exit, or none for the
+// calls that leave their own result (SYS_EXIT, SYS_KEY, SYS_EMIT).
+using service_result = std::optional<cell>;
+using service_routine = service_result (*)(cell p);
+
+// Runs the service whose call number is the cell at machine_registers.sp.
+void system_call();
+
+// Copies the name or command (c-addr, u) into name_buffer. Gives IOR_BAD_NAME, with
+// nothing for the host, when it is longer than MAX_NAME_CHARS or holds '/', '\' or ':'.
+cell copy_host_name(cell c_addr, cell u);
+
+// How SYS_EXIT leaves the machine once its files and output are settled. quarn and the
+// tracer end the process; an in-process run replaces it to stop its loop instead.
+using exit_handler = void (*)(int status);
+extern exit_handler machine_exit;
+
+inline constexpr int EXIT_LOST_OUTPUT = 3;
