@@ -1,0 +1,180 @@
+#include "tests/support/machine_test.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/execute.hpp"
+#include "services/files.hpp"
+#include "services/system_call.hpp"
+
+image &image::org(cell address) {
+    here_ = address;
+    return *this;
+}
+
+image &image::word(cell value) {
+    cells_.push_back({here_, value});
+    here_ += CELL_SIZE;
+    return *this;
+}
+
+image &image::packed(std::initializer_list<unsigned> ops, std::initializer_list<cell> literals) {
+    word(make_packed_word(ops, false));
+    for (cell literal : literals) word(literal);
+    return *this;
+}
+
+image &image::packed_return(std::initializer_list<unsigned> ops,
+                            std::initializer_list<cell> literals) {
+    word(make_packed_word(ops, true));
+    for (cell literal : literals) word(literal);
+    return *this;
+}
+
+image &image::system_call(cell number) {
+    return packed({OP_LIT, OP_LIT, OP_GATE}, {number, GATE_SYSTEM_CALL});
+}
+
+void image::load() const {
+    std::fill(std::begin(memory), std::end(memory), cell{0});
+    for (const placed &p : cells_) cell_at(p.address) = p.value;
+}
+
+std::vector<unsigned char> image::file_bytes() const {
+    cell end = 0;
+    for (const placed &p : cells_) end = std::max(end, (p.address & CELL_ADDRESS_MASK) + 8);
+    std::vector<unsigned char> bytes(end, 0);
+    for (const placed &p : cells_) {
+        cell at = p.address & CELL_ADDRESS_MASK;
+        for (int k = 0; k < 8; k++) bytes[at + k] = static_cast<unsigned char>(p.value >> (56 - 8 * k));
+    }
+    return bytes;
+}
+
+void image::write_file(const std::filesystem::path &path) const {
+    std::vector<unsigned char> bytes = file_bytes();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---- In-process runs ---------------------------------------------------------------------
+
+static bool exit_called = false;
+static int exit_status = 0;
+
+static void record_exit(int status) {
+    exit_called = true;
+    exit_status = status;
+}
+
+namespace {
+struct bounded_run {
+    static constexpr bool observes = true;
+    std::uint64_t limit;
+    std::uint64_t words = 0;
+    bool before_word(const registers &) {
+        if (words == limit) return false;
+        words++;
+        return true;
+    }
+    bool after_gate() const { return !exit_called; }
+};
+} // namespace
+
+run_result run_words(registers start, std::uint64_t word_limit) {
+    exit_called = false;
+    bounded_run observer{word_limit};
+    registers final = execute(start, observer);
+    return {final, exit_called, exit_status, observer.words};
+}
+
+cell put_stack(cell sp, std::vector<cell> picture) {
+    for (cell x : picture) {
+        sp -= CELL_SIZE;
+        cell_at(sp) = x;
+    }
+    // Written bottom first, so the last pushed value is the top.
+    return sp;
+}
+
+std::vector<cell> stack_picture(cell sp, std::size_t depth) {
+    std::vector<cell> picture(depth);
+    for (std::size_t i = 0; i < depth; i++) picture[depth - 1 - i] = cell_at(sp + CELL_SIZE * i);
+    return picture;
+}
+
+void machine_test::SetUp() {
+    std::fill(std::begin(memory), std::end(memory), cell{0});
+    machine_registers = registers{0, INITIAL_RP, INITIAL_SP};
+    machine_exit = record_exit;
+    exit_called = false;
+}
+
+void machine_test::TearDown() {
+    for (std::FILE *&f : file_table) {
+        if (f) std::fclose(f);
+        f = nullptr;
+    }
+}
+
+// ---- Files and processes -----------------------------------------------------------------
+
+scratch_directory::scratch_directory() : previous_(std::filesystem::current_path()) {
+    static std::mt19937_64 random{std::random_device{}()};
+    path_ = std::filesystem::temp_directory_path() /
+            ("quarn-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+}
+
+scratch_directory::~scratch_directory() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string read_text_file(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text_file(const std::filesystem::path &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string shell_quote(const std::string &word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+process_result run_process(const std::string &command, const std::filesystem::path &directory,
+                           const std::string &input) {
+    static int serial = 0;
+    std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                 ("quarn-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::path in = base.string() + ".in", out = base.string() + ".out",
+                          err = base.string() + ".err";
+    write_text_file(in, input);
+    std::string line = "cd " + shell_quote(directory.string()) + " && " + command + " <" +
+                       shell_quote(in.string()) + " >" + shell_quote(out.string()) + " 2>" +
+                       shell_quote(err.string());
+    int raw = std::system(line.c_str());
+    process_result result{-1, read_text_file(out), read_text_file(err)};
+    if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+    std::filesystem::remove(in);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return result;
+}

@@ -1,0 +1,104 @@
+// Support for tests that run the machine in-process: images built from the shared
+// encoders, stack pictures, and a run that stops after a number of words or at SYS_EXIT.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/machine.hpp"
+#include "core/opcodes.hpp"
+#include "core/word_format.hpp"
+#include "host/memory.hpp"
+#include "services/gate.hpp"
+#include "services/gate_table.hpp"
+
+inline constexpr cell ALL_ONES = ~cell{0};
+
+// Cells placed at addresses, written into memory by load(). Words and their literals go
+// at the current address, which then moves past them.
+class image {
+  public:
+    cell here() const { return here_; }
+    image &org(cell address);
+    image &word(cell value);
+    image &packed(std::initializer_list<unsigned> ops, std::initializer_list<cell> literals = {});
+    image &packed_return(std::initializer_list<unsigned> ops,
+                         std::initializer_list<cell> literals = {});
+    image &call(cell target) { return word(make_call_word(target)); }
+    image &branch(cell target) { return word(make_branch_word(target)); }
+    // lit n, lit 32, gate: system call n with its arguments already on the stack.
+    image &system_call(cell number);
+
+    // Clears memory and writes every cell placed.
+    void load() const;
+    // The image file: big-endian cells from address 0 to the last cell placed.
+    std::vector<unsigned char> file_bytes() const;
+    void write_file(const std::filesystem::path &path) const;
+
+  private:
+    struct placed {
+        cell address;
+        cell value;
+    };
+    std::vector<placed> cells_;
+    cell here_ = 0;
+};
+
+struct run_result {
+    registers final;
+    bool exited;     // SYS_EXIT was called
+    int exit_status; // its status, when exited
+    std::uint64_t words;
+};
+
+// Runs the machine on memory as it is, from `start`, until SYS_EXIT or until `word_limit`
+// instruction words have run. SYS_EXIT does not end the test process.
+run_result run_words(registers start, std::uint64_t word_limit);
+inline registers initial_registers() { return registers{0, INITIAL_RP, INITIAL_SP}; }
+
+// Writes a stack picture (top on the right) so that its top lies at `sp`; gives sp.
+cell put_stack(cell sp, std::vector<cell> picture);
+// The `depth` cells from sp upwards, as a picture with the top on the right.
+std::vector<cell> stack_picture(cell sp, std::size_t depth);
+
+// Clears memory, empties the file table and catches SYS_EXIT for every test.
+class machine_test : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// A fresh directory for a test's files, removed at the end; the current directory while
+// the object lives, so that file names of machine programs land in it.
+class scratch_directory {
+  public:
+    scratch_directory();
+    ~scratch_directory();
+    const std::filesystem::path &path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+std::string read_text_file(const std::filesystem::path &path);
+void write_text_file(const std::filesystem::path &path, const std::string &text);
+
+// The result of running a built program (quarn, quarn-asm, ...) as its own process.
+struct process_result {
+    int status; // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs `command` (a shell command line) in `directory`, with `input` on standard input.
+process_result run_process(const std::string &command, const std::filesystem::path &directory,
+                           const std::string &input = "");
+
+// Quotes a word for the shell.
+std::string shell_quote(const std::string &word);
