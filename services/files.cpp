@@ -1,26 +1,216 @@
-// Placeholder until the file services land: every call keeps the result convention
-// (its final sp and an ior cell) and reports that no file is open.
+// The file services. Each routine sets sp to its final value before its first check and
+// returns its ior for the common exit (system_call.hpp). Bytes move between a stream and
+// memory only inside a host window, and result cells are written after the window is
+// closed, so a buffer that overlaps the stack cannot reverse a result.
 #include "services/files.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "services/gate.hpp"
 #include "services/routines.hpp"
 
 std::FILE *file_table[FILE_TABLE_SIZE];
 
-bool close_all_files() { return true; }
+static_assert(sizeof(off_t) == 8, "positions and sizes use the host's 64-bit offsets");
 
-static service_result no_file(cell final_sp) {
-    machine_registers.sp = final_sp;
-    return static_cast<cell>(IOR_BAD_FILE_ID);
+static constexpr cell ior_of(std::int64_t code) { return static_cast<cell>(code); }
+
+std::FILE *lookup_file(cell file_id) {
+    // A cell with any of its high 32 bits set is 20 or more as well.
+    return file_id < FILE_TABLE_SIZE ? file_table[file_id] : nullptr;
 }
 
-service_result sys_open_file(cell p) { return no_file(p + 16); }
-service_result sys_close_file(cell p) { return no_file(p + 8); }
-service_result sys_write_line(cell p) { return no_file(p + 24); }
-service_result sys_read_line(cell p) { return no_file(p + 8); }
-service_result sys_write_file(cell p) { return no_file(p + 24); }
-service_result sys_read_file(cell p) { return no_file(p + 16); }
-service_result sys_delete_file(cell p) { return no_file(p + 16); }
-service_result sys_reposition_file(cell p) { return no_file(p + 24); }
-service_result sys_file_position(cell p) { return no_file(p - 8); }
-service_result sys_file_size(cell p) { return no_file(p - 8); }
+bool close_all_files() {
+    bool all_closed = true;
+    for (std::FILE *&stream : file_table) {
+        if (stream && std::fclose(stream) != 0) all_closed = false;
+        stream = nullptr;
+    }
+    return all_closed;
+}
+
+// ---- Open, close, delete -----------------------------------------------------------------
+
+static int lowest_free_slot() {
+    for (unsigned i = 0; i < FILE_TABLE_SIZE; i++)
+        if (!file_table[i]) return static_cast<int>(i);
+    return -1;
+}
+
+static bool is_directory(std::FILE *stream) {
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Opens name_buffer. "e" makes the stream close-on-exec. A read mode would open a
+// directory as a stream whose reads fail and whose size is nonsense: it is refused like a
+// file the host cannot open.
+static std::FILE *open_stream(cell access_mode) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%se", file_modes[access_mode]);
+    std::FILE *stream = std::fopen(name_buffer, mode);
+    if (stream && is_directory(stream)) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+service_result sys_open_file(cell p) {
+    machine_registers.sp = p + 16;
+    cell ior = copy_host_name(cell_at(p + 24), cell_at(p + 16));
+    if (ior != 0) return ior;
+    int slot = lowest_free_slot();
+    if (slot < 0) return ior_of(IOR_BAD_FILE_ID);
+    cell access_mode = cell_at(p + 8);
+    if (access_mode >= ACCESS_MODE_COUNT) return ior_of(IOR_BAD_MODE);
+    std::FILE *stream = open_stream(access_mode);
+    file_table[slot] = stream;
+    cell_at(p + 24) = static_cast<cell>(slot); // a failed open names its slot too
+    return stream ? 0 : ior_of(IOR_OPEN_FAILED);
+}
+
+service_result sys_close_file(cell p) {
+    machine_registers.sp = p + 8;
+    cell file_id = cell_at(p + 8);
+    std::FILE *stream = lookup_file(file_id);
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    // The slot is emptied even when the close lost buffered bytes.
+    file_table[file_id] = nullptr;
+    return std::fclose(stream) == 0 ? 0 : ior_of(IOR_IO_ERROR);
+}
+
+// unlink, not remove: a program deletes files, never a directory. A name that names no
+// file is already what the program asked for.
+service_result sys_delete_file(cell p) {
+    machine_registers.sp = p + 16;
+    cell ior = copy_host_name(cell_at(p + 16), cell_at(p + 8));
+    if (ior != 0) return ior;
+    if (unlink(name_buffer) == 0 || errno == ENOENT) return 0;
+    return ior_of(IOR_IO_ERROR);
+}
+
+// ---- Transfers ---------------------------------------------------------------------------
+// The indicators are cleared before each transfer, so the error indicator afterwards
+// describes that transfer alone.
+
+static cell transfer_result(std::FILE *stream) { return std::ferror(stream) ? ior_of(IOR_IO_ERROR) : 0; }
+
+static service_result write_bytes(cell p, bool end_line) {
+    machine_registers.sp = p + 24;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    std::clearerr(stream);
+    {
+        host_window window(cell_at(p + 24), cell_at(p + 16));
+        std::fwrite(window.bytes(), 1, window.size(), stream);
+    }
+    if (end_line) std::fputc('\n', stream);
+    return transfer_result(stream);
+}
+
+service_result sys_write_line(cell p) { return write_bytes(p, true); }
+service_result sys_write_file(cell p) { return write_bytes(p, false); }
+
+service_result sys_read_file(cell p) {
+    machine_registers.sp = p + 16;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    std::clearerr(stream);
+    std::size_t count;
+    {
+        host_window window(cell_at(p + 24), cell_at(p + 16));
+        count = std::fread(window.bytes(), 1, window.size(), stream);
+    }
+    cell_at(p + 24) = count; // a failed read still reports what it moved
+    return transfer_result(stream);
+}
+
+struct line_piece {
+    std::size_t length; // the bytes before the first zero byte
+    bool ends_with_line_feed;
+};
+
+// Reads at most size - 1 characters, up to and with a line feed, and a zero byte after
+// them. No character fits in a size of 0 or 1: fgets is not called, and only a size of 1
+// gets its zero byte, so nothing outside the buffer is touched.
+static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE *stream) {
+    if (size < 2) {
+        if (size == 1) buffer[0] = '\0';
+        return {0, false};
+    }
+    static_assert(MEMORY_SIZE <= INT_MAX, "a clamped size fits the int of fgets");
+    char *text = reinterpret_cast<char *>(buffer);
+    if (!std::fgets(text, static_cast<int>(size), stream)) return {0, false};
+    std::size_t length = std::strlen(text);
+    return {length, length != 0 && text[length - 1] == '\n'};
+}
+
+service_result sys_read_line(cell p) {
+    machine_registers.sp = p + 8;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    std::clearerr(stream);
+    line_piece piece;
+    {
+        // Room for u1 + 1 characters and their zero byte; u1 + 2 wraps like any cell.
+        host_window window(cell_at(p + 24), cell_at(p + 16) + 2);
+        piece = read_piece(window.bytes(), window.size(), stream);
+    }
+    if (std::ferror(stream)) return ior_of(IOR_IO_ERROR);
+    bool line_goes_on = piece.length != 0 && !std::feof(stream);
+    // Only a true flag drops the line feed; a carriage return before it stays.
+    if (line_goes_on && piece.ends_with_line_feed) piece.length--;
+    cell_at(p + 16) = line_goes_on ? ~cell{0} : 0;
+    cell_at(p + 24) = piece.length;
+    return 0;
+}
+
+// ---- Position and size -------------------------------------------------------------------
+
+// A position or size reaches the machine whole in ud-low with ud-high 0. One the host
+// cannot tell is its -1, all ones, and is reported.
+static cell report_offset(cell p, off_t offset) {
+    cell_at(p + 8) = static_cast<cell>(offset);
+    cell_at(p) = 0;
+    return offset < 0 ? ior_of(IOR_IO_ERROR) : 0;
+}
+
+service_result sys_reposition_file(cell p) {
+    machine_registers.sp = p + 24;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    cell offset = cell_at(p + 24); // ud-high is not read
+    // An offset of 2^63 or more does not fit off_t, and the host refuses it.
+    if (offset > static_cast<cell>(std::numeric_limits<off_t>::max())) return ior_of(IOR_IO_ERROR);
+    return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : ior_of(IOR_IO_ERROR);
+}
+
+service_result sys_file_position(cell p) {
+    machine_registers.sp = p - 8;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    return report_offset(p, ftello(stream));
+}
+
+// The position at the end of the file, found by seeking there and back. A failed seek
+// to the end would leave the current position in its place, so it gives -1; a failed
+// seek back has moved the stream, so it is reported too.
+service_result sys_file_size(cell p) {
+    machine_registers.sp = p - 8;
+    std::FILE *stream = lookup_file(cell_at(p + 8));
+    if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    off_t position = ftello(stream);
+    if (position < 0) return report_offset(p, -1);
+    off_t size = fseeko(stream, 0, SEEK_END) == 0 ? ftello(stream) : -1;
+    bool restored = fseeko(stream, position, SEEK_SET) == 0;
+    cell ior = report_offset(p, size);
+    return restored ? ior : ior_of(IOR_IO_ERROR);
+}

@@ -1,12 +1,25 @@
-// Files in the current directory, opened by machine programs and known to them by file id.
+// Files in the current directory, opened by machine programs and known to them by file id:
+// the index of a slot of file_table.
 #pragma once
 
 #include <cstdio>
 
+#include "host/memory.hpp"
+
 inline constexpr unsigned FILE_TABLE_SIZE = 20;
 
-// An empty file slot holds nullptr.
+// An empty file slot holds nullptr. A slot is filled only by SYS_OPEN_FILE and emptied only
+// by SYS_CLOSE_FILE and close_all_files.
 extern std::FILE *file_table[FILE_TABLE_SIZE];
+
+// Host open modes by access mode 0 to 5. Streams are opened with "e" added to these, so a
+// command run by SYS_SHELL does not inherit them.
+inline constexpr const char *file_modes[] = {"r", "rb", "w", "wb", "r+", "r+b"};
+inline constexpr cell ACCESS_MODE_COUNT = sizeof file_modes / sizeof file_modes[0];
+
+// The open stream of a file id cell, or nullptr when the cell names no open file (its high
+// 32 bits are set, its low 32 bits are 20 or more, or the slot is empty).
+std::FILE *lookup_file(cell file_id);
 
 // Closes every open file and empties its slot. False when a close lost data.
 bool close_all_files();
