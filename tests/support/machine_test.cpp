@@ -48,10 +48,10 @@ void image::load() const {
 
 std::vector<unsigned char> image::file_bytes() const {
     cell end = 0;
-    for (const placed &p : cells_) end = std::max(end, (p.address & CELL_ADDRESS_MASK) + 8);
+    for (const placed &p : cells_) end = std::max(end, (p.address & TARGET_MASK) + 8);
     std::vector<unsigned char> bytes(end, 0);
     for (const placed &p : cells_) {
-        cell at = p.address & CELL_ADDRESS_MASK;
+        cell at = p.address & TARGET_MASK;
         for (int k = 0; k < 8; k++) bytes[at + k] = static_cast<unsigned char>(p.value >> (56 - 8 * k));
     }
     return bytes;
@@ -167,7 +167,7 @@ process_result run_process(const std::string &command, const std::filesystem::pa
     std::filesystem::path in = base.string() + ".in", out = base.string() + ".out",
                           err = base.string() + ".err";
     write_text_file(in, input);
-    std::string line = "cd " + shell_quote(directory.string()) + " && " + command + " <" +
+    std::string line = "cd " + shell_quote(directory.string()) + " && { " + command + "; } <" +
                        shell_quote(in.string()) + " >" + shell_quote(out.string()) + " 2>" +
                        shell_quote(err.string());
     int raw = std::system(line.c_str());

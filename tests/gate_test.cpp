@@ -1,0 +1,154 @@
+// The machine-control gate and the system-call dispatcher, run in-process.
+#include <string>
+
+#include "services/system_call.hpp"
+#include "tests/support/machine_test.hpp"
+
+using gate_test = machine_test;
+
+TEST_F(gate_test, SpFetchPushesSpWithTheSelectorPopped) {
+    image().packed({OP_ZERO, OP_GATE, OP_DUP}).load();
+    run_result r = run_words(initial_registers(), 1);
+    EXPECT_EQ(r.final.sp, INITIAL_SP - 16);
+    EXPECT_EQ(stack_picture(r.final.sp, 2), (std::vector<cell>{INITIAL_SP, INITIAL_SP}));
+}
+
+TEST_F(gate_test, RpFetchBeforeAnyCallGivesTheInitialRp) {
+    image().packed({OP_LIT, OP_GATE}, {GATE_RP_FETCH}).packed({OP_ONE}).load();
+    run_result r = run_words(initial_registers(), 1);
+    EXPECT_EQ(stack_picture(r.final.sp, 1), std::vector<cell>{INITIAL_RP});
+    EXPECT_EQ(r.final.pc, 16u) << "the next word is after the literal";
+}
+
+TEST_F(gate_test, SpStoreKeepsHighBitsAndClearsTheLowThree) {
+    const cell pointer = (cell{1} << 32) + 0xF0F;
+    image().packed({OP_LIT, OP_ONE, OP_GATE, OP_ZERO, OP_GATE}, {pointer}).load();
+    cell_at(0xF08) = 0x66;
+    run_result r = run_words(initial_registers(), 1);
+    EXPECT_EQ(r.final.sp, (cell{1} << 32) + 0xF00);
+    EXPECT_EQ(cell_at(0xF00), (cell{1} << 32) + 0xF08);
+    EXPECT_EQ(cell_at(0xF08), 0x66u) << "the old top cell is untouched";
+}
+
+TEST_F(gate_test, RpStoreSetsRpAndPopsItsCell) {
+    image().packed({OP_LIT, OP_LIT, OP_GATE}, {0x507, GATE_RP_STORE}).load();
+    run_result r = run_words(initial_registers(), 1);
+    EXPECT_EQ(r.final.rp, 0x500u);
+    EXPECT_EQ(r.final.sp, INITIAL_SP);
+}
+
+TEST_F(gate_test, ReturnAfterTheGateUsesTheReloadedRp) {
+    image().packed_return({OP_LIT, OP_LIT, OP_GATE}, {0x500, GATE_RP_STORE}).load();
+    cell_at(0x500) = 0x20F;
+    run_result r = run_words(initial_registers(), 1);
+    EXPECT_EQ(r.final.pc, 0x208u);
+    EXPECT_EQ(r.final.rp, 0x508u);
+}
+
+TEST_F(gate_test, OtherSelectorsOnlyPopThemselves) {
+    for (cell selector : {cell{4}, cell{31}, cell{33}, cell{1} << 32, (cell{1} << 32) + 32, ALL_ONES}) {
+        image().packed({OP_LIT, OP_GATE}, {selector}).load();
+        cell sp = put_stack(INITIAL_SP, {11, 22});
+        run_result r = run_words(registers{0, INITIAL_RP, sp}, 1);
+        EXPECT_EQ(r.final.sp, sp) << std::hex << selector;
+        EXPECT_EQ(r.final.rp, INITIAL_RP);
+        EXPECT_EQ(stack_picture(sp, 2), (std::vector<cell>{11, 22}));
+    }
+}
+
+// ---- Dispatch and the result convention ---------------------------------------------------
+
+class system_call_test : public machine_test {
+  protected:
+    // Calls the dispatcher with a stack picture whose top is the call number.
+    cell call(std::vector<cell> picture) {
+        machine_registers = registers{0x40, INITIAL_RP, put_stack(INITIAL_SP, picture)};
+        entry_sp = machine_registers.sp;
+        system_call();
+        return machine_registers.sp;
+    }
+    cell entry_sp = 0;
+};
+
+TEST_F(system_call_test, NumbersWithoutAServiceOnlyRemoveThemselves) {
+    for (cell number : {cell{3}, cell{5}, cell{6}, cell{21}, ALL_ONES, (cell{1} << 32) + 2}) {
+        cell sp = call({7, 9, number});
+        EXPECT_EQ(sp, entry_sp + 8) << number;
+        EXPECT_EQ(stack_picture(entry_sp, 3), (std::vector<cell>{7, 9, number}));
+        EXPECT_EQ(machine_registers.pc, 0x40u);
+        EXPECT_EQ(machine_registers.rp, INITIAL_RP);
+    }
+}
+
+TEST_F(system_call_test, CallsWithoutArgumentsReplaceTheCellBeneathWithZero) {
+    for (cell number : {cell{SYS_TIMER_START}, cell{SYS_TIMER_REPORT}, cell{SYS_PAGE}}) {
+        cell sp = call({7, 9, number});
+        EXPECT_EQ(sp, entry_sp + 8);
+        EXPECT_EQ(stack_picture(sp, 2), (std::vector<cell>{7, 0})) << number;
+    }
+    std::fflush(stdout);
+}
+
+TEST_F(system_call_test, ExitStopsAnInProcessRunWithStatusZero) {
+    image().packed({OP_ZERO, OP_LIT, OP_GATE, OP_ONE}, {GATE_SYSTEM_CALL}).load();
+    run_result r = run_words(initial_registers(), 10);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.words, 1u);
+    EXPECT_EQ(r.final.sp, INITIAL_SP) << "the slot after the gate does not run";
+}
+
+// ---- Names and commands ---------------------------------------------------------------------
+
+class host_name_test : public machine_test {
+  protected:
+    void put_name(cell address, const std::string &name) {
+        for (std::size_t i = 0; i < name.size(); i++)
+            byte_at(address + i) = static_cast<unsigned char>(name[i]);
+    }
+};
+
+TEST_F(host_name_test, NamesUpToTheLimitAreCopiedWhole) {
+    for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{255}, MAX_NAME_CHARS}) {
+        std::string name(length, 'n');
+        if (length) name.back() = 'z';
+        put_name(0x2003, name);
+        cell before = cell_at(0x2000);
+        EXPECT_EQ(copy_host_name(0x2003, length), 0u) << length;
+        EXPECT_EQ(std::string(name_buffer), name);
+        EXPECT_EQ(cell_at(0x2000), before) << "the window is closed again";
+    }
+}
+
+TEST_F(host_name_test, LongerNamesAndPathCharactersAreRefused) {
+    struct row {
+        const char *what;
+        std::string name;
+    };
+    const row rows[] = {
+        {"one character too long", std::string(MAX_NAME_CHARS + 1, 'n')},
+        {"long, with a slash past the limit", std::string(280, 'n') + "/x" + std::string(18, 'n')},
+        {"slash", "a/b"},
+        {"backslash", "a\\b"},
+        {"colon", "c:x"},
+        {"slash after a zero byte", std::string("ab\0/", 4)},
+    };
+    for (const row &r : rows) {
+        put_name(0x3000, r.name);
+        std::vector<cell> before(std::begin(memory), std::end(memory));
+        std::fill(std::begin(name_buffer), std::end(name_buffer), 'q');
+        EXPECT_EQ(copy_host_name(0x3000, r.name.size()), static_cast<cell>(IOR_BAD_NAME)) << r.what;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), std::begin(memory))) << r.what;
+    }
+}
+
+TEST_F(host_name_test, RangesAreClampedLikeEveryBuffer) {
+    put_name(0xFFFFD, "abc");
+    EXPECT_EQ(copy_host_name(0xFFFFD, 10), 0u) << "cut at the end of memory";
+    EXPECT_EQ(std::string(name_buffer), "abc");
+    EXPECT_EQ(copy_host_name(0x10, MEMORY_SIZE), 0u) << "a length of 2^20 is 0";
+    EXPECT_EQ(std::string(name_buffer), "");
+    put_name(0x4000, std::string("ab\0cd", 5));
+    EXPECT_EQ(copy_host_name(0xFF00000000004000, 5), 0u);
+    EXPECT_EQ(std::string(name_buffer), "ab") << "the host sees the characters before a zero byte";
+}
