@@ -96,6 +96,20 @@ TEST_F(console_test, KeyGivesEachByteAndMinusOneAtTheEnd) {
     EXPECT_EQ(r.out, std::string("\0a\0\xFF\0\n\xFF\xFF\xFF\xFF", 10));
 }
 
+TEST_F(console_test, PromptReachesAPipeBeforeKeyWaits) {
+    image program; // "?", then echo one key
+    program.packed({OP_LIT}, {'?'}).system_call(SYS_EMIT).system_call(SYS_KEY).system_call(SYS_EMIT);
+    program.packed({OP_ZERO}).system_call(SYS_EXIT);
+    program.write_file(dir.path() / "program.img");
+    // The driver answers only once it has read the prompt; an unflushed prompt times out.
+    const std::string driver = "coproc Q { " + shell_quote(QUARN_BINARY) + " program.img; }; "
+                               "IFS= read -r -n 1 -t 10 c <&\"${Q[0]}\" || exit 9; printf %s \"$c\"; "
+                               "echo k >&\"${Q[1]}\"; cat <&\"${Q[0]}\"; wait";
+    process_result r = run_process("bash -c " + shell_quote(driver), dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "?k");
+}
+
 TEST_F(console_test, EmitWritesTheLowByteAndRemovesBothCells) {
     image program;
     program.packed({OP_LIT, OP_LIT}, {7, 321}).system_call(SYS_EMIT);
