@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARN_WERROR=ON
+# The benchmarks are built (not run) so that they keep compiling.
+benchmarks=OFF
+[ -f /usr/include/benchmark/benchmark.h ] && benchmarks=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUARN_WERROR=ON -DQUARN_BENCHMARKS=$benchmarks
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
