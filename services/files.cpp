@@ -101,7 +101,9 @@ service_result sys_delete_file(cell p) {
 // The indicators are cleared before each transfer, so the error indicator afterwards
 // describes that transfer alone.
 
-static cell transfer_result(std::FILE *stream) { return std::ferror(stream) ? ior_of(IOR_IO_ERROR) : 0; }
+static cell transfer_result(std::FILE *stream) {
+    return std::ferror(stream) ? ior_of(IOR_IO_ERROR) : 0;
+}
 
 static service_result write_bytes(cell p, bool end_line) {
     machine_registers.sp = p + 24;

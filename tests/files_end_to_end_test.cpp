@@ -24,13 +24,14 @@ cell name_cell(const std::string &name) {
 // Opens `name` for writing in binary, writes the name's own bytes to it and exits with the
 // file still open.
 image write_and_exit(const std::string &name) {
-    const cell wb = std::find(std::begin(file_modes), std::end(file_modes), std::string_view("wb")) -
-                    std::begin(file_modes);
+    const cell wb =
+        std::find(std::begin(file_modes), std::end(file_modes), std::string_view("wb")) -
+        std::begin(file_modes);
     image program;
     program.packed({OP_LIT, OP_LIT, OP_LIT}, {NAME, name.size(), wb})
-        .system_call(SYS_OPEN_FILE)                                        // fid ior
-        .packed({OP_DROP, OP_LIT, OP_LIT, OP_ROT}, {NAME, name.size()})    // c-addr u fid
-        .system_call(SYS_WRITE_FILE)                                       // ior
+        .system_call(SYS_OPEN_FILE)                                     // fid ior
+        .packed({OP_DROP, OP_LIT, OP_LIT, OP_ROT}, {NAME, name.size()}) // c-addr u fid
+        .system_call(SYS_WRITE_FILE)                                    // ior
         .packed({OP_DROP, OP_ZERO})
         .system_call(SYS_EXIT);
     program.org(NAME).word(name_cell(name));

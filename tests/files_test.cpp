@@ -34,12 +34,14 @@ cell access_mode(std::string_view host_mode) {
 }
 
 void put_text(cell at, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); i++) byte_at(at + i) = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.size(); i++)
+        byte_at(at + i) = static_cast<unsigned char>(text[i]);
 }
 
 std::string machine_text(cell at, std::size_t length) {
     std::string text;
-    for (std::size_t i = 0; i < length; i++) text += static_cast<char>(byte_at(at + i));
+    for (std::size_t i = 0; i < length; i++)
+        text += static_cast<char>(byte_at(at + i));
     return text;
 }
 
@@ -86,7 +88,9 @@ class files_test : public machine_test {
     std::vector<cell> read_line(cell fid, cell u1, cell c_addr = BUFFER) {
         return call({c_addr, u1, fid, SYS_READ_LINE});
     }
-    std::vector<cell> read_file(cell fid, cell u1) { return call({BUFFER, u1, fid, SYS_READ_FILE}); }
+    std::vector<cell> read_file(cell fid, cell u1) {
+        return call({BUFFER, u1, fid, SYS_READ_FILE});
+    }
     std::vector<cell> position(cell fid) { return call({fid, SYS_FILE_POSITION}); }
     std::vector<cell> size(cell fid) { return call({fid, SYS_FILE_SIZE}); }
     std::vector<cell> reposition(cell fid, cell ud_low, cell ud_high = 0) {
@@ -123,24 +127,29 @@ TEST_F(files_test, OpenChecksNameThenSlotThenModeThenHost) {
         picture after;
     };
     const cell w = access_mode("w");
+    const picture bad_name{SENTINEL, NAME, ior(IOR_BAD_NAME)};
+    const picture no_slot{SENTINEL, NAME, ior(IOR_BAD_FILE_ID)};
+    const picture bad_mode{SENTINEL, NAME, ior(IOR_BAD_MODE)};
+    const picture refused{SENTINEL, 0, ior(IOR_OPEN_FAILED)}; // the slot's fid all the same
+    const std::string too_long(MAX_NAME_CHARS + 1, 'n');
     const row rows[] = {
-        {"slash", "a/b", w, false, {SENTINEL, NAME, ior(IOR_BAD_NAME)}},
-        {"backslash", "a\\b", w, false, {SENTINEL, NAME, ior(IOR_BAD_NAME)}},
-        {"colon", "c:b", w, false, {SENTINEL, NAME, ior(IOR_BAD_NAME)}},
-        {"a name of 257 characters", std::string(MAX_NAME_CHARS + 1, 'n'), w, false,
-         {SENTINEL, NAME, ior(IOR_BAD_NAME)}},
-        {"bad name with a full table", "..\\up", w, true, {SENTINEL, NAME, ior(IOR_BAD_NAME)}},
-        {"full table with a bad mode", "fine", 6, true, {SENTINEL, NAME, ior(IOR_BAD_FILE_ID)}},
-        {"mode 6", "fine", 6, false, {SENTINEL, NAME, ior(IOR_BAD_MODE)}},
-        {"mode 2^32 + 2", "fine", TWO_TO_32 + w, false, {SENTINEL, NAME, ior(IOR_BAD_MODE)}},
-        {"mode -1", "fine", ALL_ONES, false, {SENTINEL, NAME, ior(IOR_BAD_MODE)}},
-        {"missing file, read mode", "missing", access_mode("r"), false, {SENTINEL, 0, ior(IOR_OPEN_FAILED)}},
-        {"missing file, update mode", "missing", access_mode("r+b"), false, {SENTINEL, 0, ior(IOR_OPEN_FAILED)}},
-        {"empty name", "", w, false, {SENTINEL, 0, ior(IOR_OPEN_FAILED)}},
+        {"slash", "a/b", w, false, bad_name},
+        {"backslash", "a\\b", w, false, bad_name},
+        {"colon", "c:b", w, false, bad_name},
+        {"a name of 257 characters", too_long, w, false, bad_name},
+        {"bad name with a full table", "..\\up", w, true, bad_name},
+        {"full table with a bad mode", "fine", 6, true, no_slot},
+        {"mode 6", "fine", 6, false, bad_mode},
+        {"mode 2^32 + 2", "fine", TWO_TO_32 + w, false, bad_mode},
+        {"mode -1", "fine", ALL_ONES, false, bad_mode},
+        {"missing file, read mode", "missing", access_mode("r"), false, refused},
+        {"missing file, update mode", "missing", access_mode("r+b"), false, refused},
+        {"empty name", "", w, false, refused},
     };
     for (const row &r : rows) {
         if (r.table_full)
-            for (unsigned i = 0; i < FILE_TABLE_SIZE; i++) file_table[i] = std::tmpfile();
+            for (unsigned i = 0; i < FILE_TABLE_SIZE; i++)
+                file_table[i] = std::tmpfile();
         EXPECT_EQ(open(r.name, r.mode), r.after) << r.what;
         EXPECT_FALSE(fs::exists("fine")) << r.what;
         if (!r.table_full) {
@@ -159,7 +168,8 @@ TEST_F(files_test, AFailedOpenNamesItsSlotWhichStaysEmpty) {
 TEST_F(files_test, DirectoriesAreNotOpenedInAnyMode) {
     fs::create_directory("folder");
     for (cell mode = 0; mode < ACCESS_MODE_COUNT; mode++) {
-        EXPECT_EQ(open("folder", mode), (picture{SENTINEL, 0, ior(IOR_OPEN_FAILED)})) << file_modes[mode];
+        EXPECT_EQ(open("folder", mode), (picture{SENTINEL, 0, ior(IOR_OPEN_FAILED)}))
+            << file_modes[mode];
         EXPECT_EQ(lookup_file(0), nullptr);
     }
 }
@@ -183,7 +193,8 @@ TEST_F(files_test, NamesOfTheLimitReachTheHostWhole) {
     picture r = open(std::string(MAX_NAME_CHARS, 'm'), "w");
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1], 1u);
-    EXPECT_TRUE(r[2] == 0 || r[2] == ior(IOR_OPEN_FAILED)) << "the host decides, not the name check";
+    EXPECT_TRUE(r[2] == 0 || r[2] == ior(IOR_OPEN_FAILED))
+        << "the host decides, not the name check";
 }
 
 TEST_F(files_test, StreamsAreNotInheritedByShellCommands) {
@@ -207,7 +218,8 @@ TEST_F(files_test, StreamsAreNotInheritedByShellCommands) {
 TEST_F(files_test, CallsWithAFileIdThatNamesNoOpenFileGiveBadFileId) {
     open_ok("open", "wb"); // slot 0, which 2^32 must not reach
     const cell bad = ior(IOR_BAD_FILE_ID);
-    for (cell fid : {cell{FILE_TABLE_SIZE}, ALL_ONES, TWO_TO_32, cell{3}, cell{FILE_TABLE_SIZE - 1}}) {
+    for (cell fid :
+         {cell{FILE_TABLE_SIZE}, ALL_ONES, TWO_TO_32, cell{3}, cell{FILE_TABLE_SIZE - 1}}) {
         struct row {
             picture before, after;
         };
@@ -221,7 +233,8 @@ TEST_F(files_test, CallsWithAFileIdThatNamesNoOpenFileGiveBadFileId) {
             {{fid, SYS_FILE_POSITION}, {SENTINEL, fid, SYS_FILE_POSITION, bad}},
             {{fid, SYS_FILE_SIZE}, {SENTINEL, fid, SYS_FILE_SIZE, bad}},
         };
-        for (const row &r : rows) EXPECT_EQ(call(r.before), r.after) << "fid " << fid << ", call " << r.before.back();
+        for (const row &r : rows)
+            EXPECT_EQ(call(r.before), r.after) << "fid " << fid << ", call " << r.before.back();
     }
     EXPECT_NE(lookup_file(0), nullptr);
     EXPECT_EQ(close(0), (picture{SENTINEL, 0}));
@@ -233,7 +246,8 @@ TEST_F(files_test, CallsWithAFileIdThatNamesNoOpenFileGiveBadFileId) {
 TEST_F(files_test, CloseReportsBytesThatCouldNotBeWritten) {
     fs::create_symlink("/dev/full", "full");
     cell fid = open_ok("full", "wb");
-    EXPECT_EQ(write(SYS_WRITE_FILE, "buffered", fid), (picture{SENTINEL, 0})) << "still in the buffer";
+    EXPECT_EQ(write(SYS_WRITE_FILE, "buffered", fid), (picture{SENTINEL, 0}))
+        << "still in the buffer";
     EXPECT_EQ(close(fid), (picture{SENTINEL, ior(IOR_IO_ERROR)}));
     EXPECT_EQ(lookup_file(fid), nullptr) << "the slot is emptied all the same";
     EXPECT_EQ(close(fid), (picture{SENTINEL, ior(IOR_BAD_FILE_ID)}));
@@ -253,7 +267,8 @@ TEST_F(files_test, CloseAllFilesClosesEverySlotAndReportsALoss) {
     write(SYS_WRITE_FILE, "lost", lost);
     EXPECT_FALSE(close_all_files());
     EXPECT_EQ(read_text_file("kept"), "again") << "the other files are closed whole";
-    for (std::FILE *slot : file_table) EXPECT_EQ(slot, nullptr);
+    for (std::FILE *slot : file_table)
+        EXPECT_EQ(slot, nullptr);
 }
 
 // ---- Writes --------------------------------------------------------------------------------
@@ -263,7 +278,8 @@ TEST_F(files_test, AFileHoldsTheMachineBytesInAddressOrder) {
     cell_at(BUFFER + 8) = 0x090A0B0C0D0E0F10;
     cell fid = open_ok("bytes", "wb");
     EXPECT_EQ(call({BUFFER, 8, fid, SYS_WRITE_FILE}), (picture{SENTINEL, 0}));
-    EXPECT_EQ(call({BUFFER + 6, 4, fid, SYS_WRITE_FILE}), (picture{SENTINEL, 0})) << "across two cells";
+    EXPECT_EQ(call({BUFFER + 6, 4, fid, SYS_WRITE_FILE}), (picture{SENTINEL, 0}))
+        << "across two cells";
     close(fid);
     EXPECT_EQ(read_text_file("bytes"), "\x01\x02\x03\x04\x05\x06\x07\x08\x07\x08\x09\x0A");
     EXPECT_EQ(cell_at(BUFFER), 0x0102030405060708u) << "the cells are back in host order";
@@ -311,7 +327,8 @@ TEST_F(files_test, WritesThatTheHostRefusesGiveIoError) {
     EXPECT_EQ(write(SYS_WRITE_LINE, "x", read_only), (picture{SENTINEL, ior(IOR_IO_ERROR)}));
     EXPECT_EQ(call({0, 0x80000, full, SYS_WRITE_FILE}), (picture{SENTINEL, ior(IOR_IO_ERROR)}))
         << "more than the buffer holds";
-    EXPECT_EQ(write(SYS_WRITE_FILE, "", read_only), (picture{SENTINEL, 0})) << "the indicator was cleared";
+    EXPECT_EQ(write(SYS_WRITE_FILE, "", read_only), (picture{SENTINEL, 0}))
+        << "the indicator was cleared";
     EXPECT_EQ(read_text_file("input"), "text");
 }
 
@@ -345,11 +362,19 @@ TEST_F(files_test, ReadLineGivesPiecesAndTheEndOfTheFile) {
         std::vector<piece> pieces;
     };
     const row rows[] = {
-        {"two lines, the last without a line feed", "ab\n\ncd", 80,
+        {"two lines, the last without a line feed",
+         "ab\n\ncd",
+         80,
          {{2, TRUE_FLAG, "ab"}, {0, TRUE_FLAG, ""}, {2, 0, "cd"}, {0, 0, ""}, {0, 0, ""}}},
-        {"a line longer than u1 + 1", "abcdef\n", 3, {{4, TRUE_FLAG, "abcd"}, {2, TRUE_FLAG, "ef"}, {0, 0, ""}}},
+        {"a line longer than u1 + 1",
+         "abcdef\n",
+         3,
+         {{4, TRUE_FLAG, "abcd"}, {2, TRUE_FLAG, "ef"}, {0, 0, ""}}},
         {"a line of u1 + 1", "abcd\n", 3, {{4, TRUE_FLAG, "abcd"}, {0, TRUE_FLAG, ""}, {0, 0, ""}}},
-        {"u1 = 0 reads one character", "x\n", 0, {{1, TRUE_FLAG, "x"}, {0, TRUE_FLAG, ""}, {0, 0, ""}}},
+        {"u1 = 0 reads one character",
+         "x\n",
+         0,
+         {{1, TRUE_FLAG, "x"}, {0, TRUE_FLAG, ""}, {0, 0, ""}}},
         {"a carriage return stays", "a\r\n", 80, {{2, TRUE_FLAG, "a\r"}, {0, 0, ""}}},
         {"a piece that fills u1 + 1 at the end", "abcd", 3, {{4, TRUE_FLAG, "abcd"}, {0, 0, ""}}},
         {"one line feed only", "\n\n", 80, {{0, TRUE_FLAG, ""}, {0, TRUE_FLAG, ""}, {0, 0, ""}}},
@@ -404,7 +429,8 @@ TEST_F(files_test, ReadLineWithRoomForNoCharacterTouchesNothingOutsideItsBuffer)
             if (a >= stack_bottom && a < INITIAL_SP) continue;
             ASSERT_EQ(cell_at(a), expected[a / CELL_SIZE]) << r.what << ": cell " << std::hex << a;
         }
-        EXPECT_EQ(read_line(fid, 80), (picture{SENTINEL, 2, TRUE_FLAG, 0})) << r.what << ": nothing was read";
+        EXPECT_EQ(read_line(fid, 80), (picture{SENTINEL, 2, TRUE_FLAG, 0}))
+            << r.what << ": nothing was read";
         close(fid);
     }
 }
@@ -508,7 +534,8 @@ TEST_F(files_test, OffsetsTheHostRefusesAreReported) {
     cell fid = open_ok("digits", "rb");
     reposition(fid, 4);
     for (cell offset : {TWO_TO_63, ALL_ONES})
-        EXPECT_EQ(reposition(fid, offset), (picture{SENTINEL, ior(IOR_IO_ERROR)})) << std::hex << offset;
+        EXPECT_EQ(reposition(fid, offset), (picture{SENTINEL, ior(IOR_IO_ERROR)}))
+            << std::hex << offset;
     EXPECT_EQ(position(fid), (picture{SENTINEL, 4, 0, 0})) << "the stream did not move";
 }
 
