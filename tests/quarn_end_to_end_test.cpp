@@ -1,6 +1,6 @@
 // quarn as a process: the command line, image loading, the console, the clock, the shell
 // and the exit status.
-#include <regex>
+#include <algorithm>
 
 #include "services/system_call.hpp"
 
@@ -133,7 +133,13 @@ TEST_F(console_test, TimerReportsElapsedMilliseconds) {
     program.system_call(SYS_EXIT);
     process_result r = run(program);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9] ms elapsed\\."))) << r.out;
+    const std::string suffix = " ms elapsed.";
+    ASSERT_GT(r.out.size(), suffix.size()) << r.out;
+    std::string count = r.out.substr(0, r.out.size() - suffix.size());
+    EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        << r.out;
+    EXPECT_LT(std::stoll(count), 10000) << "a start and a report in a row";
+    EXPECT_EQ(r.out.substr(count.size()), suffix);
 }
 
 TEST_F(console_test, LostOutputIsReportedAtExit) {
