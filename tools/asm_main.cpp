@@ -1,0 +1,113 @@
+// quarn-asm: assembles source files into an image.
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/machine.hpp"
+#include "core/opcodes.hpp"
+#include "services/gate_table.hpp"
+#include "tools/assembler.hpp"
+#include "tools/word_text.hpp"
+#include "tools/tool_support.hpp"
+
+static constexpr const char *USAGE = "Usage: quarn-asm [-o IMAGE] [-l LISTING] [-s SYMBOLS] [--] SOURCE...\n";
+
+static constexpr const char *HELP =
+    "Assembles SOURCE files, read in order as one program (\"-\" is standard input),\n"
+    "into an image of big-endian cells loaded at address 0.\n"
+    "\n"
+    "  -o, --output IMAGE      write the image to IMAGE (default: standard output)\n"
+    "  -l, --listing LISTING   also write a listing: address, cell in hex, source line\n"
+    "  -s, --symbols SYMBOLS   also write a symbol file: one label and its address a line\n"
+    "      --mnemonics         list the operations, system calls, gate selectors and constants\n"
+    "  -h, --help              show this help\n"
+    "\n"
+    "Errors are reported as FILE:LINE:COLUMN: error: message; then nothing is written\n"
+    "and the status is 1. The language is described in docs/assembly.md.\n";
+
+// Everything the language names, from the machine's own tables.
+static void print_mnemonics() {
+    std::puts("Operations (value, name, alias, stack effect):");
+    for (unsigned op = 0; op < OPCODE_COUNT; op++) {
+        std::string name = opcode_name(op);
+        std::printf("  %2u  %-14s %-8.*s %.*s\n", op, name.c_str(), static_cast<int>(opcode_table[op].alias.size()),
+                    opcode_table[op].alias.data(), static_cast<int>(opcode_table[op].effect.size()),
+                    opcode_table[op].effect.data());
+    }
+    std::puts("\nSystem calls (sys NAME; number, stack effect with the number that sys pushes):");
+    for (const system_call_info &call : system_call_table) {
+        std::printf("  sys %-16.*s %2llu  %.*s\n", static_cast<int>(call.routine.size()), call.routine.data(),
+                    static_cast<unsigned long long>(call.number), static_cast<int>(call.effect.size()),
+                    call.effect.data());
+    }
+    std::puts("\nGate selectors (selector and gate):");
+    for (const gate_selector_info &gate : gate_selector_table) {
+        std::printf("  %-8.*s %2llu  %.*s\n", static_cast<int>(gate.mnemonic.size()), gate.mnemonic.data(),
+                    static_cast<unsigned long long>(gate.value), static_cast<int>(gate.name.size()), gate.name.data());
+    }
+    std::puts("\nPredefined constants: SYS_ and GATE_ names as above (SYS_EMIT, GATE_SYSTEM_CALL), and");
+    for (const result_code_info &code : result_code_table) {
+        std::printf("  %-16.*s %lld\n", static_cast<int>(code.name.size()), code.name.data(),
+                    static_cast<long long>(code.value));
+    }
+    std::printf("  %-16s 0x%llX\n  %-16s %llu\n  %-16s 0x%llX\n  %-16s 0x%llX\n", "MEMORY_SIZE",
+                static_cast<unsigned long long>(MEMORY_SIZE), "CELL_SIZE", static_cast<unsigned long long>(CELL_SIZE),
+                "INITIAL_SP", static_cast<unsigned long long>(INITIAL_SP), "INITIAL_RP",
+                static_cast<unsigned long long>(INITIAL_RP));
+}
+
+int main(int argc, char **argv) {
+    arguments args = parse_arguments(argc, argv,
+                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true}, {'h', "help", false}, {0, "mnemonics", false}});
+    if (args.error.empty() && args.has("help")) {
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (args.error.empty() && args.has("mnemonics")) {
+        print_mnemonics();
+        return 0;
+    }
+    if (args.error.empty() && args.operands.empty()) args.error = "no source file";
+    std::optional<std::string> output;
+    if (args.has("output")) output = args.options["output"];
+    if (args.error.empty() && !output && isatty(fileno(stdout)))
+        args.error = "will not write an image to a terminal (use -o IMAGE)";
+    if (!args.error.empty()) {
+        tool_error("quarn-asm", args.error);
+        std::fputs(USAGE, stderr);
+        return 1;
+    }
+
+    std::vector<source_text> sources;
+    for (const std::string &name : args.operands) {
+        std::optional<std::string> text = read_whole_file(name);
+        if (!text) {
+            tool_error("quarn-asm", "cannot read '" + name + "'");
+            return 1;
+        }
+        sources.push_back({name == "-" ? "<stdin>" : name, std::move(*text)});
+    }
+
+    assembly program = assemble(sources);
+    for (const std::string &e : program.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!program.errors.empty()) {
+        if (program.errors.size() >= MAX_REPORTED_ERRORS) tool_error("quarn-asm", "too many errors; stopped");
+        return 1;
+    }
+
+    // The listing and symbol files first: the image is the last thing to appear.
+    if (args.has("listing") && !write_whole_file(args.options["listing"], listing_text(program))) {
+        tool_error("quarn-asm", "cannot write '" + args.options["listing"] + "'");
+        return 1;
+    }
+    if (args.has("symbols") && !write_whole_file(args.options["symbols"], symbol_text(program.labels))) {
+        tool_error("quarn-asm", "cannot write '" + args.options["symbols"] + "'");
+        return 1;
+    }
+    std::string_view bytes(reinterpret_cast<const char *>(program.bytes.data()), program.bytes.size());
+    if (!write_output(output, bytes)) {
+        tool_error("quarn-asm", "cannot write '" + output.value_or("standard output") + "'");
+        return 1;
+    }
+    return 0;
+}

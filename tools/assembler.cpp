@@ -1,0 +1,811 @@
+// Two passes over the same lines. The layout never depends on a value that is defined
+// later (.org, .align and .zero need values known where they stand), so pass 1 finds every
+// label's address and pass 2 places the final values at the same addresses.
+#include "tools/assembler.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+#include "core/machine.hpp"
+#include "core/word_format.hpp"
+#include "services/gate_table.hpp"
+#include "tools/word_text.hpp"
+
+namespace {
+
+constexpr int MAX_INCLUDE_DEPTH = 16;
+constexpr cell PLAIN_RETURN = make_packed_word({}, true);
+
+struct position {
+    int file;
+    int line;
+    int column;
+};
+
+struct assembly_error {
+    position where;
+    std::string message;
+};
+
+struct too_many_errors {};
+
+struct value {
+    cell number;
+    bool known;
+};
+
+struct symbol_entry {
+    cell number;
+    bool known;
+    bool is_label;
+    std::optional<position> where; // none for the predefined constants
+};
+
+struct token {
+    std::string_view text;
+    int column;
+};
+
+bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool is_name(std::string_view text) {
+    return !text.empty() && is_name_start(text[0]) && std::all_of(text.begin(), text.end(), is_name_char);
+}
+
+std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// ---- Tokens -------------------------------------------------------------------------------
+
+// Splits one source line. A token runs to white space, ';' (a comment), '[' or ']'; quoted
+// text and parenthesised groups stay inside one token, so "lit (1 + 2)" and "lit ' '" work.
+class line_cursor {
+  public:
+    line_cursor(std::string_view line, int file, int line_number)
+        : line_(line), file_(file), line_number_(line_number) {}
+
+    bool at_end() {
+        skip_space();
+        return at_ >= line_.size() || line_[at_] == ';';
+    }
+
+    token next() {
+        skip_space();
+        std::size_t start = at_;
+        if (line_[at_] == '[' || line_[at_] == ']') {
+            at_++;
+        } else {
+            while (at_ < line_.size() && !is_space(line_[at_]) && !is_one_of(line_[at_], ";[]")) skip_item();
+        }
+        return {line_.substr(start, at_ - start), column(start)};
+    }
+
+    // The rest of the line before its comment, without surrounding space.
+    token rest() {
+        skip_space();
+        std::size_t start = at_;
+        while (at_ < line_.size() && line_[at_] != ';') skip_item();
+        std::size_t end = at_;
+        while (end > start && is_space(line_[end - 1])) end--;
+        return {line_.substr(start, end - start), column(start)};
+    }
+
+    position where(int column_number) const { return {file_, line_number_, column_number}; }
+
+  private:
+    static bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+    static bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+
+    int column(std::size_t at) const { return static_cast<int>(at) + 1; }
+
+    void skip_space() {
+        while (at_ < line_.size() && is_space(line_[at_])) at_++;
+    }
+
+    // One character, or a whole quoted text or parenthesised group.
+    void skip_item() {
+        char c = line_[at_];
+        if (c == '"' || c == '\'') {
+            std::size_t start = at_++;
+            while (at_ < line_.size() && line_[at_] != c) at_ += line_[at_] == '\\' ? 2 : 1;
+            if (at_ >= line_.size()) throw assembly_error{where(column(start)), "missing closing quote"};
+            at_++;
+        } else if (c == '(') {
+            std::size_t start = at_++;
+            while (at_ < line_.size() && line_[at_] != ')') skip_item();
+            if (at_ >= line_.size()) throw assembly_error{where(column(start)), "missing ')'"};
+            at_++;
+        } else {
+            at_++;
+        }
+    }
+
+    std::string_view line_;
+    std::size_t at_ = 0;
+    int file_;
+    int line_number_;
+};
+
+// Splits directive arguments at commas outside quotes and parentheses.
+std::vector<token> split_arguments(token all, const line_cursor &cursor) {
+    std::vector<token> arguments;
+    std::string_view text = all.text;
+    std::size_t start = 0;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i <= text.size(); i++) {
+        char c = i < text.size() ? text[i] : ',';
+        if (quote) {
+            if (c == '\\') i++;
+            else if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'') quote = c;
+        else if (c == '(') depth++;
+        else if (c == ')') depth--;
+        else if (c == ',' && depth == 0) {
+            std::string_view piece = text.substr(start, i - start);
+            std::size_t lead = piece.find_first_not_of(" \t");
+            std::size_t trail = piece.find_last_not_of(" \t");
+            int column = all.column + static_cast<int>(start + (lead == std::string_view::npos ? 0 : lead));
+            if (lead == std::string_view::npos) throw assembly_error{cursor.where(column), "missing value"};
+            arguments.push_back({piece.substr(lead, trail - lead + 1), column});
+            start = i + 1;
+        }
+    }
+    return arguments;
+}
+
+// The characters of a quoted text, its escapes resolved: \n \t \r \0 \\ \' \" \xHH.
+std::string unquote(token quoted_text, const line_cursor &cursor) {
+    std::string_view text = quoted_text.text;
+    std::string result;
+    for (std::size_t i = 1; i + 1 < text.size(); i++) {
+        if (text[i] != '\\') {
+            result += text[i];
+            continue;
+        }
+        int column = quoted_text.column + static_cast<int>(i);
+        char e = ++i + 1 < text.size() ? text[i] : 0;
+        switch (e) {
+        case 'n': result += '\n'; break;
+        case 't': result += '\t'; break;
+        case 'r': result += '\r'; break;
+        case '0': result += '\0'; break;
+        case '\\': case '\'': case '"': result += e; break;
+        case 'x': {
+            unsigned digits = 0, byte = 0;
+            while (digits < 2 && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+                char d = text[++i];
+                byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : std::tolower(d) - 'a' + 10);
+                digits++;
+            }
+            if (digits == 0) throw assembly_error{cursor.where(column), "'\\x' needs hex digits"};
+            result += static_cast<char>(byte);
+            break;
+        }
+        default: throw assembly_error{cursor.where(column), "unknown escape '\\" + std::string(1, e) + "'"};
+        }
+    }
+    return result;
+}
+
+// ---- The assembler ------------------------------------------------------------------------
+
+class assembler {
+  public:
+    assembly run(const std::vector<source_text> &sources);
+
+  private:
+    // Expressions
+    value evaluate(token expression, const line_cursor &cursor);
+    value evaluate_known(token expression, const line_cursor &cursor, std::string_view what);
+    friend class expression_parser;
+    value lookup(std::string_view name, position where);
+
+    // Lines
+    void assemble_source(int file, int depth);
+    void assemble_line(line_cursor &cursor, int file, int depth);
+    void instruction(token t, line_cursor &cursor);
+    void explicit_word(token open, line_cursor &cursor);
+    void directive(token name, line_cursor &cursor, int file, int depth);
+    void place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only);
+    void define(std::string_view name, value v, bool is_label, position where);
+    int open_file(const std::string &path, position where);
+    int add_file(std::string name, std::string text);
+
+    // Placing cells and bytes
+    void add_op(unsigned op, position where);
+    void push_constant(cell n, position where);
+    void close_word(bool returns = false);
+    void place_cell(cell v, position where);
+    void require_aligned(position where, std::string_view what);
+    void ensure_room(cell address, cell size, position where);
+    void note(cell address, position where);
+    [[noreturn]] void fail(position where, std::string message) { throw assembly_error{where, std::move(message)}; }
+    void report(const assembly_error &e);
+    std::string place_text(position where) const;
+
+    int pass_ = 1;
+    std::deque<std::string> texts_; // stable storage for the lines below
+    std::vector<std::string> file_names_;
+    std::deque<std::vector<std::string_view>> file_lines_; // a deque: includes add files while a file is read
+    std::map<std::string, int> file_index_;
+    std::map<std::string, symbol_entry, std::less<>> symbols_;
+    std::vector<unsigned char> bytes_ = std::vector<unsigned char>(MEMORY_SIZE, 0);
+    cell here_ = 0;
+    cell end_ = 0;
+    std::vector<std::string> errors_;
+    std::vector<listing_entry> listing_;
+
+    struct open_word {
+        bool open = false;
+        cell address = 0;
+        position where{};
+        std::vector<unsigned> ops;
+        std::vector<cell> literals;
+        std::vector<position> literal_places;
+    } word_;
+};
+
+// ---- Expressions --------------------------------------------------------------------------
+
+// C-like precedence, loosest first: | ^ & << >> + - * / % and the unary - ~ +. Arithmetic
+// is unsigned and wraps modulo 2^64; a shift by 64 or more gives 0.
+class expression_parser {
+  public:
+    expression_parser(assembler &a, token t, const line_cursor &cursor) : a_(a), t_(t), cursor_(cursor) {}
+
+    value parse() {
+        value v = binary(0);
+        skip_space();
+        if (at_ < t_.text.size()) fail("unexpected " + in_quotes(t_.text.substr(at_, 1)) + " in expression");
+        return v;
+    }
+
+  private:
+    static constexpr std::string_view LEVELS[][3] = {{"|"}, {"^"}, {"&"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    static constexpr int LEVEL_COUNT = 6;
+
+    value binary(int level) {
+        if (level == LEVEL_COUNT) return unary();
+        value left = binary(level + 1);
+        for (;;) {
+            skip_space();
+            std::string_view op;
+            for (std::string_view candidate : LEVELS[level]) {
+                if (!candidate.empty() && t_.text.substr(at_, candidate.size()) == candidate) op = candidate;
+            }
+            // "<" and ">" alone are not operators; "<<" is not "<" twice.
+            if (op.empty()) return left;
+            std::size_t op_at = at_;
+            at_ += op.size();
+            value right = binary(level + 1);
+            left = apply(op, left, right, op_at);
+        }
+    }
+
+    value apply(std::string_view op, value l, value r, std::size_t op_at) {
+        bool known = l.known && r.known;
+        cell a = l.number, b = r.number;
+        if ((op == "/" || op == "%") && known && b == 0) fail_at(op_at, "division by zero");
+        cell result = 0;
+        if (op == "|") result = a | b;
+        else if (op == "^") result = a ^ b;
+        else if (op == "&") result = a & b;
+        else if (op == "<<") result = b >= 64 ? 0 : a << b;
+        else if (op == ">>") result = b >= 64 ? 0 : a >> b;
+        else if (op == "+") result = a + b;
+        else if (op == "-") result = a - b;
+        else if (op == "*") result = a * b;
+        else if (op == "/") result = b == 0 ? 0 : a / b;
+        else if (op == "%") result = b == 0 ? 0 : a % b;
+        return {result, known};
+    }
+
+    value unary() {
+        skip_space();
+        if (at_ < t_.text.size() && (t_.text[at_] == '-' || t_.text[at_] == '~' || t_.text[at_] == '+')) {
+            char op = t_.text[at_++];
+            value v = unary();
+            if (op == '-') v.number = 0 - v.number;
+            if (op == '~') v.number = ~v.number;
+            return v;
+        }
+        return primary();
+    }
+
+    value primary() {
+        skip_space();
+        if (at_ >= t_.text.size()) fail("missing value");
+        char c = t_.text[at_];
+        if (c == '(') {
+            at_++;
+            value v = binary(0);
+            skip_space();
+            if (at_ >= t_.text.size() || t_.text[at_] != ')') fail("missing ')'");
+            at_++;
+            return v;
+        }
+        if (c == '\'') return character();
+        if (c == '$') {
+            at_++;
+            return {a_.here_, true};
+        }
+        if (std::isdigit(static_cast<unsigned char>(c))) return number();
+        if (is_name_start(c)) {
+            std::size_t start = at_;
+            while (at_ < t_.text.size() && is_name_char(t_.text[at_])) at_++;
+            return a_.lookup(t_.text.substr(start, at_ - start), where(start));
+        }
+        fail("unexpected " + in_quotes(t_.text.substr(at_, 1)) + " in expression");
+    }
+
+    value number() {
+        std::size_t start = at_;
+        unsigned base = 10;
+        std::string_view text = t_.text;
+        if (text.substr(at_, 2) == "0x" || text.substr(at_, 2) == "0X") base = 16, at_ += 2;
+        else if (text.substr(at_, 2) == "0b" || text.substr(at_, 2) == "0B") base = 2, at_ += 2;
+        cell n = 0;
+        std::size_t digits = 0;
+        bool overflow = false;
+        while (at_ < text.size() && std::isalnum(static_cast<unsigned char>(text[at_]))) {
+            char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at_])));
+            unsigned digit = std::isdigit(static_cast<unsigned char>(d)) ? unsigned(d - '0') : unsigned(d - 'a' + 10);
+            if (digit >= base) fail_at(start, "bad number " + in_quotes(text.substr(start, at_ + 1 - start)));
+            if (n > (~cell{0} - digit) / base) overflow = true;
+            n = n * base + digit;
+            at_++, digits++;
+        }
+        if (digits == 0) fail_at(start, "bad number " + in_quotes(text.substr(start, at_ - start)));
+        if (overflow) fail_at(start, "value out of range: " + std::string(text.substr(start, at_ - start)) + " does not fit 64 bits");
+        return {n, true};
+    }
+
+    value character() {
+        std::size_t start = at_++;
+        while (at_ < t_.text.size() && t_.text[at_] != '\'') at_ += t_.text[at_] == '\\' ? 2 : 1;
+        if (at_ >= t_.text.size()) fail_at(start, "missing closing quote");
+        at_++;
+        token literal{t_.text.substr(start, at_ - start), t_.column + static_cast<int>(start)};
+        std::string chars = unquote(literal, cursor_);
+        if (chars.size() != 1) fail_at(start, "a character constant holds one character");
+        return {static_cast<unsigned char>(chars[0]), true};
+    }
+
+    void skip_space() {
+        while (at_ < t_.text.size() && std::isspace(static_cast<unsigned char>(t_.text[at_]))) at_++;
+    }
+    position where(std::size_t at) const { return cursor_.where(t_.column + static_cast<int>(at)); }
+    [[noreturn]] void fail_at(std::size_t at, std::string message) { throw assembly_error{where(at), std::move(message)}; }
+    [[noreturn]] void fail(std::string message) { fail_at(at_, std::move(message)); }
+
+    assembler &a_;
+    token t_;
+    const line_cursor &cursor_;
+    std::size_t at_ = 0;
+};
+
+value assembler::evaluate(token expression, const line_cursor &cursor) {
+    return expression_parser(*this, expression, cursor).parse();
+}
+
+value assembler::evaluate_known(token expression, const line_cursor &cursor, std::string_view what) {
+    value v = evaluate(expression, cursor);
+    if (!v.known)
+        fail(cursor.where(expression.column),
+             std::string(what) + " needs a value known where it stands, not one defined further on");
+    return v;
+}
+
+value assembler::lookup(std::string_view name, position where) {
+    auto found = symbols_.find(name);
+    if (found != symbols_.end() && found->second.known) return {found->second.number, true};
+    if (pass_ == 2) fail(where, "undefined symbol " + in_quotes(name));
+    return {0, false};
+}
+
+void assembler::define(std::string_view name, value v, bool is_label, position where) {
+    if (!is_name(name)) fail(where, in_quotes(name) + " is not a valid name");
+    auto found = symbols_.find(name);
+    if (found != symbols_.end() && !found->second.where) fail(where, in_quotes(name) + " is predefined");
+    if (pass_ == 1 && found != symbols_.end()) {
+        fail(where, std::string(is_label ? "duplicate label " : "duplicate symbol ") + in_quotes(name) +
+                        " (first defined at " + place_text(*found->second.where) + ")");
+    }
+    symbols_.insert_or_assign(std::string(name), symbol_entry{v.number, v.known, is_label, where});
+}
+
+// ---- Placing cells and bytes -------------------------------------------------------------
+
+void assembler::ensure_room(cell address, cell size, position where) {
+    if (size > MEMORY_SIZE || address > MEMORY_SIZE - size)
+        fail(where, "image past 1 MiB: this item would end at " + hex_text(address + size));
+}
+
+void assembler::require_aligned(position where, std::string_view what) {
+    if (here_ % CELL_SIZE != 0)
+        fail(where, std::string(what) + " at " + hex_text(here_) + " is not on a cell boundary (use .align)");
+}
+
+void assembler::note(cell address, position where) {
+    if (pass_ == 2) {
+        const std::string_view line = file_lines_[where.file][where.line - 1];
+        listing_.push_back({address, place_text({where.file, where.line, 0}) + "  " + std::string(line)});
+    }
+}
+
+void assembler::place_cell(cell v, position where) {
+    require_aligned(where, "a cell");
+    ensure_room(here_, CELL_SIZE, where);
+    note(here_, where);
+    for (unsigned k = 0; k < CELL_SIZE; k++) bytes_[here_ + k] = static_cast<unsigned char>(v >> (56 - 8 * k));
+    here_ += CELL_SIZE;
+    end_ = std::max(end_, here_);
+}
+
+// The open word takes the operation unless the operation does not fit its next slot
+// (a full word, or slot 13 for an opcode above 3); then a new word starts.
+void assembler::add_op(unsigned op, position where) {
+    if (word_.open && !fits_slot(op, static_cast<unsigned>(word_.ops.size()) + 1)) close_word();
+    if (!word_.open) {
+        require_aligned(where, "an instruction");
+        word_ = open_word{true, here_, where, {}, {}, {}};
+    }
+    word_.ops.push_back(op);
+}
+
+void assembler::push_constant(cell n, position where) {
+    if (n == 0) add_op(OP_ZERO, where);
+    else if (n == 1) add_op(OP_ONE, where);
+    else if (n == CELL_SIZE) add_op(OP_CELL, where);
+    else {
+        add_op(OP_LIT, where);
+        word_.literals.push_back(n);
+        word_.literal_places.push_back(where);
+    }
+}
+
+// The word, then its literal cells in slot order.
+void assembler::close_word(bool returns) {
+    if (!word_.open) return;
+    word_.open = false;
+    ensure_room(word_.address, CELL_SIZE * (1 + word_.literals.size()), word_.where);
+    place_cell(make_packed_word(word_.ops.data(), word_.ops.size(), returns), word_.where);
+    for (std::size_t i = 0; i < word_.literals.size(); i++) place_cell(word_.literals[i], word_.literal_places[i]);
+}
+
+// ---- Lines --------------------------------------------------------------------------------
+
+void assembler::instruction(token t, line_cursor &cursor) {
+    position where = cursor.where(t.column);
+    auto operand = [&](std::string_view what) {
+        if (cursor.at_end()) fail(where, in_quotes(t.text) + " needs " + std::string(what));
+        return cursor.next();
+    };
+    auto target = [&](std::string_view what) {
+        token e = operand("a target");
+        value v = evaluate(e, cursor);
+        if (v.known && v.number % CELL_SIZE != 0)
+            fail(cursor.where(e.column), std::string(what) + " target " + hex_text(v.number) + " is not a multiple of 8");
+        return v.number;
+    };
+
+    if (t.text == "lit") {
+        token e = operand("a value");
+        cell v = evaluate(e, cursor).number;
+        add_op(OP_LIT, where);
+        word_.literals.push_back(v);
+        word_.literal_places.push_back(where);
+    } else if (t.text == "ret") {
+        if (word_.open) {
+            close_word(true);
+        } else {
+            require_aligned(where, "an instruction");
+            place_cell(PLAIN_RETURN, where);
+        }
+    } else if (t.text == "call") {
+        cell to = target("a call");
+        close_word();
+        require_aligned(where, "an instruction");
+        place_cell(make_call_word(to), where);
+    } else if (t.text == "0branch") {
+        cell to = target("a branch");
+        close_word();
+        require_aligned(where, "an instruction");
+        place_cell(make_branch_word(to), where);
+    } else if (t.text == "jump") {
+        // The machine has no jump: push 0 and branch on it.
+        cell to = target("a jump");
+        add_op(OP_ZERO, where);
+        close_word();
+        place_cell(make_branch_word(to), where);
+    } else if (t.text == "sys") {
+        token name = operand("a system call name");
+        std::optional<cell> number = find_system_call(name.text);
+        if (!number) fail(cursor.where(name.column), "unknown system call " + in_quotes(name.text));
+        push_constant(*number, where);
+        push_constant(GATE_SYSTEM_CALL, where);
+        add_op(OP_GATE, where);
+    } else if (std::optional<unsigned> op = find_opcode(t.text)) {
+        add_op(*op, where);
+    } else {
+        for (const gate_selector_info &gate : gate_selector_table) {
+            if (t.text == gate.mnemonic) {
+                push_constant(gate.value, where);
+                add_op(OP_GATE, where);
+                return;
+            }
+        }
+        fail(where, "unknown mnemonic " + in_quotes(t.text));
+    }
+}
+
+// "[ op op ... ]": one packed word with exactly these slots, "ret" for its return flag.
+// Its literal cells are not placed: the cells after it are whatever follows.
+void assembler::explicit_word(token open, line_cursor &cursor) {
+    position where = cursor.where(open.column);
+    close_word();
+    require_aligned(where, "an instruction");
+    std::vector<unsigned> ops;
+    bool returns = false;
+    for (;;) {
+        if (cursor.at_end()) fail(where, "missing ']'");
+        token t = cursor.next();
+        if (t.text == "]") break;
+        if (t.text == "ret") {
+            returns = true;
+            continue;
+        }
+        std::optional<unsigned> op = find_opcode(t.text);
+        if (!op) fail(cursor.where(t.column), "unknown mnemonic " + in_quotes(t.text) + " in an explicit word");
+        unsigned slot = static_cast<unsigned>(ops.size()) + 1;
+        if (slot > SLOT_COUNT) fail(cursor.where(t.column), "an explicit word holds at most 13 slots");
+        if (!fits_slot(*op, slot)) {
+            std::string allowed;
+            for (unsigned k = 0; k < LAST_SLOT_OPCODES; k++) allowed += (k ? ", " : "") + opcode_mnemonic(k);
+            fail(cursor.where(t.column), in_quotes(t.text) + " cannot stand in slot 13, which holds only " + allowed);
+        }
+        ops.push_back(*op);
+    }
+    place_cell(make_packed_word(ops.data(), ops.size(), returns), where);
+}
+
+void assembler::place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
+    for (const token &a : arguments) {
+        position where = cursor.where(a.column);
+        std::string chars;
+        if (a.text.front() == '"') {
+            chars = unquote(a, cursor);
+        } else {
+            if (strings_only) fail(where, "'.string' takes quoted text");
+            value v = evaluate(a, cursor);
+            auto as_signed = static_cast<std::int64_t>(v.number);
+            if (v.known && (as_signed < -128 || as_signed > 255))
+                fail(where, "value out of range for a byte: " + std::to_string(as_signed));
+            chars = std::string(1, static_cast<char>(v.number));
+        }
+        ensure_room(here_, chars.size(), where);
+        note(here_, where);
+        for (char c : chars) bytes_[here_++] = static_cast<unsigned char>(c);
+        end_ = std::max(end_, here_);
+    }
+}
+
+void assembler::directive(token name, line_cursor &cursor, int file, int depth) {
+    position where = cursor.where(name.column);
+    close_word();
+    std::string_view d = name.text;
+    if (d == ".equ") {
+        if (cursor.at_end()) fail(where, "'.equ' needs a name and a value");
+        token symbol_name = cursor.next();
+        std::string_view n = symbol_name.text;
+        if (!n.empty() && n.back() == ',') n.remove_suffix(1);
+        token rest = cursor.rest();
+        if (!rest.text.empty() && rest.text.front() == ',') rest = {rest.text.substr(1), rest.column + 1};
+        if (rest.text.find_first_not_of(" \t") == std::string_view::npos) fail(where, "'.equ' needs a name and a value");
+        std::vector<token> arguments = split_arguments(rest, cursor);
+        if (arguments.size() != 1) fail(where, "'.equ' takes one value");
+        define(n, evaluate(arguments[0], cursor), false, cursor.where(symbol_name.column));
+        return;
+    }
+    token rest = cursor.rest();
+    std::vector<token> arguments = rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
+    auto one_argument = [&]() {
+        if (arguments.size() != 1) fail(where, in_quotes(d) + " takes one value");
+        return arguments[0];
+    };
+    if (d == ".org") {
+        token a = one_argument();
+        cell to = evaluate_known(a, cursor, "'.org'").number;
+        if (to > MEMORY_SIZE) fail(cursor.where(a.column), "image past 1 MiB: '.org' " + hex_text(to));
+        if (to < here_) fail(cursor.where(a.column), "'.org' cannot move back from " + hex_text(here_) + " to " + hex_text(to));
+        here_ = to;
+    } else if (d == ".align" || d == ".zero") {
+        cell n = d == ".align" ? CELL_SIZE : 0;
+        if (!arguments.empty()) n = evaluate_known(one_argument(), cursor, in_quotes(d)).number;
+        if (d == ".align") {
+            if (n == 0 || (n & (n - 1)) != 0 || n > MEMORY_SIZE)
+                fail(where, "'.align' needs a power of two up to 1 MiB, not " + std::to_string(n));
+            n = (n - here_ % n) % n;
+        }
+        ensure_room(here_, n, where);
+        if (n > 0) note(here_, where);
+        here_ += n;
+        end_ = std::max(end_, here_);
+    } else if (d == ".cell") {
+        if (arguments.empty()) fail(where, "'.cell' needs a value");
+        require_aligned(where, "'.cell'");
+        for (const token &a : arguments) place_cell(evaluate(a, cursor).number, cursor.where(a.column));
+    } else if (d == ".byte" || d == ".string") {
+        if (arguments.empty()) fail(where, in_quotes(d) + " needs a value");
+        place_data(arguments, cursor, d == ".string");
+    } else if (d == ".include") {
+        token a = one_argument();
+        if (a.text.front() != '"') fail(cursor.where(a.column), "'.include' takes a quoted file name");
+        if (depth >= MAX_INCLUDE_DEPTH) fail(where, "includes nested too deeply");
+        std::filesystem::path base = std::filesystem::path(file_names_[file]).parent_path();
+        std::string path = (base / unquote(a, cursor)).lexically_normal().string();
+        assemble_source(open_file(path, cursor.where(a.column)), depth + 1);
+    } else {
+        fail(where, "unknown directive " + in_quotes(d));
+    }
+}
+
+int assembler::open_file(const std::string &path, position where) {
+    auto known = file_index_.find(path);
+    if (known != file_index_.end()) return known->second;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(where, "cannot read include file " + in_quotes(path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    int index = add_file(path, text.str());
+    file_index_[path] = index;
+    return index;
+}
+
+int assembler::add_file(std::string name, std::string text) {
+    file_names_.push_back(std::move(name));
+    texts_.push_back(std::move(text));
+    file_lines_.emplace_back();
+    std::string_view all = texts_.back();
+    while (!all.empty()) {
+        std::size_t end = all.find('\n');
+        std::string_view line = all.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        file_lines_.back().push_back(line);
+        all = end == std::string_view::npos ? std::string_view{} : all.substr(end + 1);
+    }
+    return static_cast<int>(file_names_.size()) - 1;
+}
+
+void assembler::assemble_line(line_cursor &cursor, int file, int depth) {
+    while (!cursor.at_end()) {
+        token t = cursor.next();
+        if (t.text.size() > 1 && t.text.back() == ':') {
+            close_word();
+            define(t.text.substr(0, t.text.size() - 1), {here_, true}, true, cursor.where(t.column));
+        } else if (t.text.front() == '.') {
+            directive(t, cursor, file, depth);
+        } else if (t.text == "[") {
+            explicit_word(t, cursor);
+        } else if (t.text == "]") {
+            fail(cursor.where(t.column), "']' without '['");
+        } else {
+            instruction(t, cursor);
+        }
+    }
+}
+
+void assembler::assemble_source(int file, int depth) {
+    const std::vector<std::string_view> &lines = file_lines_[file];
+    for (std::size_t i = 0; i < lines.size(); i++) {
+        line_cursor cursor(lines[i], file, static_cast<int>(i) + 1);
+        try {
+            assemble_line(cursor, file, depth);
+        } catch (const assembly_error &e) {
+            report(e);
+        }
+    }
+}
+
+std::string assembler::place_text(position where) const {
+    std::string text = file_names_[where.file] + ":" + std::to_string(where.line);
+    if (where.column > 0) text += ":" + std::to_string(where.column);
+    return text;
+}
+
+void assembler::report(const assembly_error &e) {
+    errors_.push_back(place_text(e.where) + ": error: " + e.message);
+    if (errors_.size() >= MAX_REPORTED_ERRORS) throw too_many_errors{};
+}
+
+assembly assembler::run(const std::vector<source_text> &sources) {
+    for (const source_text &s : sources) add_file(s.name, s.text);
+    auto predefine = [&](std::string_view name, cell v) {
+        symbols_.insert_or_assign(std::string(name), symbol_entry{v, true, false, std::nullopt});
+    };
+#define X(name, value, mnemonic) predefine(#name, value);
+    QUARN_GATE_SELECTORS(X)
+#undef X
+#define X(name, number, routine, effect) predefine(#name, number);
+    QUARN_SYSTEM_CALLS(X)
+#undef X
+    for (const result_code_info &code : result_code_table) predefine(code.name, static_cast<cell>(code.value));
+    predefine("MEMORY_SIZE", MEMORY_SIZE);
+    predefine("CELL_SIZE", CELL_SIZE);
+    predefine("INITIAL_SP", INITIAL_SP);
+    predefine("INITIAL_RP", INITIAL_RP);
+
+    for (pass_ = 1; pass_ <= 2 && errors_.empty(); pass_++) {
+        std::fill(bytes_.begin(), bytes_.end(), 0);
+        here_ = end_ = 0;
+        word_ = open_word{};
+        try {
+            for (std::size_t file = 0; file < sources.size(); file++) assemble_source(static_cast<int>(file), 0);
+            close_word();
+        } catch (const too_many_errors &) {
+        } catch (const assembly_error &e) {
+            try { report(e); } catch (const too_many_errors &) {}
+        }
+    }
+
+    assembly result;
+    result.errors = errors_;
+    if (!errors_.empty()) return result;
+    result.bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(end_));
+    for (const auto &[name, entry] : symbols_) {
+        if (entry.is_label) result.labels.push_back({name, entry.number});
+    }
+    std::stable_sort(result.labels.begin(), result.labels.end(),
+                     [](const symbol &a, const symbol &b) { return a.address < b.address; });
+    result.listing = std::move(listing_);
+    return result;
+}
+
+} // namespace
+
+assembly assemble(const std::vector<source_text> &sources) { return assembler().run(sources); }
+
+std::string listing_text(const assembly &program) {
+    std::string text;
+    char line[64];
+    const std::string *previous = nullptr;
+    for (const listing_entry &entry : program.listing) {
+        cell base = entry.address & ~(CELL_SIZE - 1);
+        std::snprintf(line, sizeof line, "%06llX  ", static_cast<unsigned long long>(entry.address));
+        text += line;
+        for (cell k = 0; k < CELL_SIZE; k++) {
+            if (base + k < program.bytes.size()) {
+                std::snprintf(line, sizeof line, "%02X", program.bytes[base + k]);
+                text += line;
+            } else {
+                text += "  ";
+            }
+        }
+        // A line that placed several cells shows its text once.
+        if (!previous || *previous != entry.source) text += "  " + entry.source;
+        text += "\n";
+        previous = &entry.source;
+    }
+    return text;
+}
+
+std::string symbol_text(const std::vector<symbol> &labels) {
+    std::string text;
+    char line[32];
+    for (const symbol &s : labels) {
+        std::snprintf(line, sizeof line, " 0x%05llX\n", static_cast<unsigned long long>(s.address));
+        text += s.name + line;
+    }
+    return text;
+}
