@@ -1,0 +1,71 @@
+// The reference tables in the documentation against the machine's own lists, so that
+// they cannot drift apart.
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/machine_test.hpp"
+
+namespace {
+
+// The cells of each table row "| a | b | ... |" of a Markdown file, with backticks removed.
+std::vector<std::vector<std::string>> table_rows(const std::string &file) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream text(read_text_file(std::string(QUARN_SOURCE_DIR) + "/" + file));
+    for (std::string line; std::getline(text, line);) {
+        if (line.size() < 2 || line[0] != '|') continue;
+        std::vector<std::string> cells;
+        std::string cell_text;
+        for (std::size_t i = 1; i < line.size(); i++) {
+            if (line[i] == '|') {
+                auto first = cell_text.find_first_not_of(' '), last = cell_text.find_last_not_of(' ');
+                cells.push_back(first == std::string::npos ? "" : cell_text.substr(first, last - first + 1));
+                cell_text.clear();
+            } else if (line[i] != '`') {
+                cell_text += line[i];
+            }
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::string lower_mnemonic(std::string_view name) {
+    std::string m(name.substr(3));
+    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::tolower(c); });
+    return m;
+}
+
+TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
+    std::map<std::string, std::vector<std::string>> documented;
+    for (const auto &row : table_rows("docs/machine.md"))
+        if (row.size() == 6 && row[1].rfind("OP_", 0) == 0) documented[row[1]] = row;
+    ASSERT_EQ(documented.size(), OPCODE_COUNT);
+    for (unsigned op = 0; op < OPCODE_COUNT; op++) {
+        const opcode_info &info = opcode_table[op];
+        const auto &row = documented[std::string(info.name)];
+        ASSERT_EQ(row.size(), 6u) << info.name;
+        EXPECT_EQ(row[0], std::to_string(op)) << info.name;
+        EXPECT_EQ(row[2], lower_mnemonic(info.name));
+        EXPECT_EQ(row[3], info.alias) << info.name;
+        EXPECT_EQ(row[4], info.effect) << info.name;
+    }
+}
+
+TEST(docs_test, ReadmeListsEverySystemCallAsTheCallListHasIt) {
+    std::map<std::string, std::vector<std::string>> documented;
+    for (const auto &row : table_rows("README.md"))
+        if (row.size() == 3 && !row[0].empty() && std::isdigit(static_cast<unsigned char>(row[0][0])))
+            documented[row[0]] = row;
+    for (const system_call_info &call : system_call_table) {
+        const auto &row = documented[std::to_string(call.number)];
+        ASSERT_EQ(row.size(), 3u) << call.name;
+        std::string name(call.routine);
+        std::replace(name.begin(), name.end(), '_', '-');
+        EXPECT_EQ(row[1], name);
+        EXPECT_EQ(row[2].substr(0, call.effect.size()), call.effect) << call.name;
+    }
+}
+
+} // namespace
