@@ -799,13 +799,3 @@ std::string listing_text(const assembly &program) {
     }
     return text;
 }
-
-std::string symbol_text(const std::vector<symbol> &labels) {
-    std::string text;
-    char line[32];
-    for (const symbol &s : labels) {
-        std::snprintf(line, sizeof line, " 0x%05llX\n", static_cast<unsigned long long>(s.address));
-        text += s.name + line;
-    }
-    return text;
-}

@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "host/memory.hpp"
+#include "tools/symbols.hpp"
 
 struct source_text {
     std::string name; // for messages, and the directory that its includes are found in
     std::string text;
-};
-
-struct symbol {
-    std::string name;
-    cell address;
 };
 
 struct listing_entry {
@@ -36,6 +32,3 @@ assembly assemble(const std::vector<source_text> &sources);
 
 // Address, cell in hex and source line of every item placed.
 std::string listing_text(const assembly &program);
-
-// "name 0xADDRESS" per line, by address.
-std::string symbol_text(const std::vector<symbol> &labels);

@@ -1,0 +1,63 @@
+// quarn-dis: prints an image as assembly source that re-assembles to the same bytes.
+#include <cstdio>
+
+#include "host/memory.hpp"
+#include "tools/disassembler.hpp"
+#include "tools/tool_support.hpp"
+
+static constexpr const char *USAGE = "Usage: quarn-dis [-s SYMBOLS] [-o OUTPUT] [--] IMAGE\n";
+
+static constexpr const char *HELP =
+    "Prints IMAGE (\"-\" is standard input) as assembly: each cell's address and hex value,\n"
+    "decoded as a call, a branch or a packed word with its literal cells. quarn-asm turns\n"
+    "the output back into the identical image.\n"
+    "\n"
+    "  -s, --symbols SYMBOLS   name addresses with the labels of a symbol file (quarn-asm -s)\n"
+    "  -o, --output OUTPUT     write to OUTPUT (default: standard output)\n"
+    "  -h, --help              show this help\n";
+
+int main(int argc, char **argv) {
+    arguments args = parse_arguments(argc, argv, {{'s', "symbols", true}, {'o', "output", true}, {'h', "help", false}});
+    if (args.error.empty() && args.has("help")) {
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (args.error.empty() && args.operands.size() != 1) args.error = args.operands.empty() ? "no image" : "one image only";
+    if (!args.error.empty()) {
+        tool_error("quarn-dis", args.error);
+        std::fputs(USAGE, stderr);
+        return 1;
+    }
+    const std::string &name = args.operands[0];
+    std::optional<std::string> bytes = read_whole_file(name);
+    if (!bytes) {
+        tool_error("quarn-dis", "cannot read '" + name + "'");
+        return 1;
+    }
+    if (bytes->size() > MEMORY_SIZE) {
+        tool_error("quarn-dis", "'" + name + "' is larger than 1 MiB: quarn loads only its first 1048576 bytes");
+        return 1;
+    }
+    std::vector<symbol> symbols;
+    if (args.has("symbols")) {
+        const std::string &symbol_file = args.options["symbols"];
+        std::optional<std::string> text = read_whole_file(symbol_file);
+        std::string error = "cannot read '" + symbol_file + "'";
+        std::optional<std::vector<symbol>> parsed;
+        if (text) parsed = parse_symbols(*text, symbol_file, error);
+        if (!parsed) {
+            tool_error("quarn-dis", error);
+            return 1;
+        }
+        symbols = std::move(*parsed);
+    }
+    std::vector<unsigned char> image(bytes->begin(), bytes->end());
+    std::optional<std::string> output;
+    if (args.has("output")) output = args.options["output"];
+    if (!write_output(output, disassemble(image, symbols, name == "-" ? "<stdin>" : name))) {
+        tool_error("quarn-dis", "cannot write '" + output.value_or("standard output") + "'");
+        return 1;
+    }
+    return 0;
+}
