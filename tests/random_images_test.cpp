@@ -1,0 +1,109 @@
+// Random images run in-process: whatever an image holds, the machine keeps its registers
+// cell-aligned, keeps every access inside memory (the sanitizer build checks that), and
+// its services answer without harm. Images are built from a fixed seed, so a failure
+// can be replayed.
+#include <cstdlib>
+#include <random>
+
+#include "core/execute.hpp"
+#include "services/files.hpp"
+#include "services/system_call.hpp"
+#include "tests/support/machine_test.hpp"
+
+namespace {
+
+struct aligned_registers_run {
+    static constexpr bool observes = true;
+    std::uint64_t limit;
+    std::uint64_t words = 0;
+    bool misaligned = false;
+    bool before_word(const registers &r) {
+        if ((r.pc | r.sp | r.rp) & 7) misaligned = true;
+        return !misaligned && words++ < limit;
+    }
+    bool after_gate() const { return !*exit_seen; }
+    bool *exit_seen;
+};
+
+bool exit_seen = false;
+void note_exit(int) { exit_seen = true; }
+
+// A cell that is likely to do something: system calls with small arguments, packed words
+// of random slots, calls and branches to random cells, or plain random bits.
+void place_random_code(std::mt19937_64 &random, std::size_t cells) {
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<cell> call_number(0, 22), small(0, 300), address(0, MEMORY_SIZE - 1);
+    std::size_t i = 0;
+    cell number = 0;
+    // Often a value near an end of memory, or one with high bits set.
+    auto edgy = [&](cell value) {
+        switch (random() % 4) {
+        case 0: return MEMORY_SIZE - small(random);
+        case 1: return random();
+        default: return value;
+        }
+    };
+    auto put = [&](cell value) {
+        if (i < cells) memory[i++] = value;
+    };
+    while (i < cells) {
+        switch (kind(random)) {
+        case 0:
+        case 1: // ( address length small call-number ) and the system call
+            put(make_packed_word({OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE}));
+            put(edgy(address(random)));
+            put(edgy(small(random)));
+            put(small(random) % 7);
+            // A shell call starts a process: keep them few, so that the run stays quick.
+            number = call_number(random);
+            put(number == SYS_SHELL && random() % 50 ? cell{SYS_PAGE} : number);
+            put(GATE_SYSTEM_CALL);
+            break;
+        case 2: put(make_call_word(address(random))); break;
+        case 3: put(make_branch_word(address(random))); break;
+        case 4: put(make_packed_word({OP_LIT, OP_GATE})); put(small(random) % 5); break;
+        default: put(random() | 1); break;
+        }
+    }
+}
+
+class random_images_test : public machine_test {
+  protected:
+    scratch_directory dir;
+    void SetUp() override {
+        machine_test::SetUp();
+        machine_exit = note_exit;
+        // Keys come from nowhere, output goes nowhere, and a shell finds no command.
+        ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
+        saved_stdout = dup(fileno(stdout));
+        ASSERT_TRUE(std::freopen("/dev/null", "w", stdout));
+        setenv("PATH", "", 1);
+        setenv("HOME", dir.path().c_str(), 1);
+    }
+    void TearDown() override {
+        std::fflush(stdout);
+        dup2(saved_stdout, fileno(stdout));
+        machine_test::TearDown();
+    }
+    int saved_stdout = -1;
+};
+
+TEST_F(random_images_test, AnyImageKeepsItsRegistersAlignedAndItsAccessesInside) {
+    for (std::uint64_t seed = 1; seed <= 1000; seed++) {
+        std::mt19937_64 random(seed);
+        std::fill(std::begin(memory), std::end(memory), cell{0});
+        if (seed % 3 == 0) {
+            for (cell &c : memory) c = random(); // noise everywhere, stacks included
+        } else {
+            place_random_code(random, 4096);
+        }
+        exit_seen = false;
+        aligned_registers_run observer{50000, 0, false, &exit_seen};
+        registers r = execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
+        ASSERT_FALSE(observer.misaligned) << "seed " << seed;
+        ASSERT_EQ((r.pc | r.sp | r.rp) & 7, 0u) << "seed " << seed;
+        close_all_files();
+    }
+}
+
+} // namespace
