@@ -133,9 +133,9 @@ TEST(disassembler, SymbolsThatNameNoCellAreNotedAndLeftOut) {
     std::vector<unsigned char> image = cells_to_bytes({make_packed_word({OP_DUP}), 0});
     std::vector<symbol> symbols = {{"inside", 8}, {"odd", 3}, {"far", 0x1000}, {"end", 16}, {"inside", 0}};
     std::string listing = disassemble(image, symbols, "x");
-    EXPECT_NE(listing.find("; symbol odd names no cell of this image\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("; symbol far names no cell"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("inside:\n        call L00000"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("; symbol odd is not at the start of a cell of this image\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("; symbol far is not at the start"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("inside:\n        call 0x0 "), std::string::npos) << listing;
     EXPECT_NE(listing.find("end:\n"), std::string::npos) << listing;
     expect_round_trip(image, symbols);
 }

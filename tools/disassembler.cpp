@@ -72,7 +72,8 @@ void listing_writer::place_labels(const std::vector<symbol> &symbols) {
     for (std::size_t i = 0; i < full_cells_; i++) {
         cell w = cell_value(i);
         cell target = word_target(w);
-        if (is_literal_[i] || !is_jump_word(w) || target >= image_.size() || labels_.count(target)) continue;
+        // A cell of 0 is a call to 0, but far more often data: it gets no label.
+        if (is_literal_[i] || w == 0 || !is_jump_word(w) || target >= image_.size() || labels_.count(target)) continue;
         char name[24];
         std::snprintf(name, sizeof name, "L%05llX", static_cast<unsigned long long>(target));
         std::string unique = name;
@@ -146,7 +147,7 @@ std::size_t listing_writer::word_line(std::size_t index) {
 
 std::string listing_writer::run(std::string_view title) {
     out_ = "; " + std::string(title) + ": " + std::to_string(image_.size()) + " bytes\n";
-    for (const std::string &name : skipped_symbols_) out_ += "; symbol " + name + " names no cell of this image\n";
+    for (const std::string &name : skipped_symbols_) out_ += "; symbol " + name + " is not at the start of a cell of this image\n";
     for (std::size_t i = 0; i < full_cells_;) {
         labels_at(i * CELL_SIZE);
         if (is_literal_[i]) {

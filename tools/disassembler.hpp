@@ -13,6 +13,7 @@
 // their literal cells, runs of zero cells as .zero, and what has no faithful instruction
 // form (a call or branch word with bit 2 set, a trailing partial cell) as data with its
 // decoding in the comment. Labels come from `symbols`, and L<address> names stand for
-// targets inside the image that no symbol names. The image must be at most MEMORY_SIZE bytes.
+// targets inside the image that no symbol names (a cell of 0, most often data, names
+// none). The image must be at most MEMORY_SIZE bytes.
 std::string disassemble(const std::vector<unsigned char> &image, const std::vector<symbol> &symbols,
                         std::string_view title);
