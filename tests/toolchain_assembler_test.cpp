@@ -151,8 +151,8 @@ TEST(assembler, SourcesAreOneProgram) {
 // ---- Errors -------------------------------------------------------------------------------
 
 struct error_case {
-    const char *source;
-    const char *message; // the whole first line reported
+    std::string source;
+    std::string message; // the whole first line reported
 };
 
 class assembler_error : public ::testing::TestWithParam<error_case> {};
@@ -200,7 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{".string \"\\q\"", "test.qasm:1:10: error: unknown escape '\\q'"},
         error_case{".frob", "test.qasm:1:1: error: unknown directive '.frob'"},
         error_case{".include \"missing.qasm\"", "test.qasm:1:10: error: cannot read include file 'missing.qasm'"},
-        error_case{"9lives: dup", "test.qasm:1:1: error: '9lives' is not a valid name"}), error_name);
+        error_case{"9lives: dup", "test.qasm:1:1: error: '9lives' is not a valid name"},
+        error_case{"lit " + std::string(5000, '(') + "1" + std::string(5000, ')'),
+                   "test.qasm:1:105: error: expression nested too deeply"}),
+    error_name);
 
 TEST(assembler, ReportsEveryBadLineUpToALimit) {
     std::string source;

@@ -7,6 +7,7 @@
 //   ;; file NAME: "text"       a file that it must leave, exactly
 // Texts are quoted, with the escapes \n \t \\ \" \xHH.
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 #include "tests/support/machine_test.hpp"

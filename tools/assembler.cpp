@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int MAX_INCLUDE_DEPTH = 16;
+constexpr int MAX_NESTING = 100; // parentheses, so that no line can exhaust the stack
 constexpr cell PLAIN_RETURN = make_packed_word({}, true);
 
 struct position {
@@ -120,8 +121,10 @@ class line_cursor {
             at_++;
         } else if (c == '(') {
             std::size_t start = at_++;
+            if (++depth_ > MAX_NESTING) throw assembly_error{where(column(start)), "expression nested too deeply"};
             while (at_ < line_.size() && line_[at_] != ')') skip_item();
             if (at_ >= line_.size()) throw assembly_error{where(column(start)), "missing ')'"};
+            depth_--;
             at_++;
         } else {
             at_++;
@@ -130,6 +133,7 @@ class line_cursor {
 
     std::string_view line_;
     std::size_t at_ = 0;
+    int depth_ = 0;
     int file_;
     int line_number_;
 };
@@ -328,8 +332,10 @@ class expression_parser {
         if (at_ >= t_.text.size()) fail("missing value");
         char c = t_.text[at_];
         if (c == '(') {
+            if (++depth_ > MAX_NESTING) fail("expression nested too deeply");
             at_++;
             value v = binary(0);
+            depth_--;
             skip_space();
             if (at_ >= t_.text.size() || t_.text[at_] != ')') fail("missing ')'");
             at_++;
@@ -393,6 +399,7 @@ class expression_parser {
     token t_;
     const line_cursor &cursor_;
     std::size_t at_ = 0;
+    int depth_ = 0;
 };
 
 value assembler::evaluate(token expression, const line_cursor &cursor) {

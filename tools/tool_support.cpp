@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unistd.h>
 
-arguments parse_arguments(int argc, char **argv, std::initializer_list<option_spec> specs) {
+arguments parse_arguments(int argc, char **argv, std::initializer_list<option_kind> kinds) {
     arguments result;
     bool options_ended = false;
     for (int i = 1; i < argc && result.error.empty(); i++) {
@@ -18,29 +18,29 @@ arguments parse_arguments(int argc, char **argv, std::initializer_list<option_sp
             options_ended = true;
             continue;
         }
-        const option_spec *spec = nullptr;
+        const option_kind *kind = nullptr;
         std::optional<std::string> attached;
-        for (const option_spec &s : specs) {
+        for (const option_kind &s : kinds) {
             if (a.substr(0, 2) == "--") {
                 std::string_view name = a.substr(2, a.find('=') - 2);
                 if (name == s.long_name) {
-                    spec = &s;
+                    kind = &s;
                     if (a.find('=') != std::string_view::npos) attached = std::string(a.substr(a.find('=') + 1));
                 }
             } else if (a[1] == s.short_name) {
-                spec = &s;
+                kind = &s;
                 if (a.size() > 2) attached = std::string(a.substr(2));
             }
         }
-        if (!spec) {
+        if (!kind) {
             result.error = "unknown option '" + std::string(a) + "'";
-        } else if (!spec->takes_value) {
+        } else if (!kind->takes_value) {
             if (attached) result.error = "option '" + std::string(a) + "' takes no value";
-            result.options[std::string(spec->long_name)] = "";
+            result.options[std::string(kind->long_name)] = "";
         } else if (attached) {
-            result.options[std::string(spec->long_name)] = *attached;
+            result.options[std::string(kind->long_name)] = *attached;
         } else if (i + 1 < argc) {
-            result.options[std::string(spec->long_name)] = argv[++i];
+            result.options[std::string(kind->long_name)] = argv[++i];
         } else {
             result.error = "option '" + std::string(a) + "' needs a value";
         }

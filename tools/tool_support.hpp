@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-struct option_spec {
+struct option_kind {
     char short_name;            // 'o' for -o, 0 for none
     std::string_view long_name; // "output" for --output
     bool takes_value;
@@ -23,7 +23,7 @@ struct arguments {
 
 // Options before or between operands; "--" ends them; "-" alone is an operand.
 // A value follows its option as the next argument, or as "-oVALUE" / "--output=VALUE".
-arguments parse_arguments(int argc, char **argv, std::initializer_list<option_spec> specs);
+arguments parse_arguments(int argc, char **argv, std::initializer_list<option_kind> kinds);
 
 // The bytes of a file, or of standard input for "-"; none when it cannot be read.
 std::optional<std::string> read_whole_file(const std::string &name);
