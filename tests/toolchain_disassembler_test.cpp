@@ -135,6 +135,7 @@ TEST(disassembler, SymbolsThatNameNoCellAreNotedAndLeftOut) {
     std::string listing = disassemble(image, symbols, "x");
     EXPECT_NE(listing.find("; symbol odd is not at the start of a cell of this image\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("; symbol far is not at the start"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("; symbol inside appears again, at 0x0; the first is used\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("inside:\n        call 0x0 "), std::string::npos) << listing;
     EXPECT_NE(listing.find("end:\n"), std::string::npos) << listing;
     expect_round_trip(image, symbols);

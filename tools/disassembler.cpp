@@ -43,7 +43,7 @@ class listing_writer {
     std::size_t full_cells_;
     std::vector<bool> is_literal_; // by cell index; the last entry is the partial cell, if any
     std::map<cell, std::vector<std::string>> labels_;
-    std::vector<std::string> skipped_symbols_;
+    std::vector<std::string> skipped_symbols_; // why each symbol left out is left out
     std::string out_;
 };
 
@@ -62,8 +62,12 @@ void listing_writer::find_literals() {
 void listing_writer::place_labels(const std::vector<symbol> &symbols) {
     std::set<std::string> names;
     for (const symbol &s : symbols) {
-        if (s.address % CELL_SIZE != 0 || s.address > image_.size() || names.count(s.name)) {
-            skipped_symbols_.push_back(s.name);
+        if (names.count(s.name)) {
+            skipped_symbols_.push_back("symbol " + s.name + " appears again, at " + hex_text(s.address) + "; the first is used");
+            continue;
+        }
+        if (s.address % CELL_SIZE != 0 || s.address > image_.size()) {
+            skipped_symbols_.push_back("symbol " + s.name + " is not at the start of a cell of this image");
             continue;
         }
         labels_[s.address].push_back(s.name);
@@ -147,7 +151,7 @@ std::size_t listing_writer::word_line(std::size_t index) {
 
 std::string listing_writer::run(std::string_view title) {
     out_ = "; " + std::string(title) + ": " + std::to_string(image_.size()) + " bytes\n";
-    for (const std::string &name : skipped_symbols_) out_ += "; symbol " + name + " is not at the start of a cell of this image\n";
+    for (const std::string &note : skipped_symbols_) out_ += "; " + note + "\n";
     for (std::size_t i = 0; i < full_cells_;) {
         labels_at(i * CELL_SIZE);
         if (is_literal_[i]) {
