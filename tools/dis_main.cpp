@@ -42,10 +42,8 @@ int main(int argc, char **argv) {
     std::vector<symbol> symbols;
     if (args.has("symbols")) {
         const std::string &symbol_file = args.options["symbols"];
-        std::optional<std::string> text = read_whole_file(symbol_file);
-        std::string error = "cannot read '" + symbol_file + "'";
-        std::optional<std::vector<symbol>> parsed;
-        if (text) parsed = parse_symbols(*text, symbol_file, error);
+        std::string error;
+        std::optional<std::vector<symbol>> parsed = read_symbol_file(symbol_file, error);
         if (!parsed) {
             tool_error("quarn-dis", error);
             return 1;

@@ -1,4 +1,5 @@
 #include "tools/symbols.hpp"
+#include "tools/tool_support.hpp"
 
 #include <cctype>
 #include <cstdio>
@@ -51,4 +52,13 @@ const symbol *symbol_at(const std::vector<symbol> &symbols, cell address) {
         if (s.address == address) return &s;
     }
     return nullptr;
+}
+
+std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std::string &error) {
+    std::optional<std::string> text = read_whole_file(name);
+    if (!text) {
+        error = "cannot read '" + name + "'";
+        return std::nullopt;
+    }
+    return parse_symbols(*text, name, error);
 }

@@ -22,5 +22,9 @@ std::string symbol_text(const std::vector<symbol> &labels);
 std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const std::string &file_name,
                                                  std::string &error);
 
+// The symbols of the symbol file `name`; none when it cannot be read or parsed, and
+// `error` says why.
+std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std::string &error);
+
 // The first symbol at an address, if any.
 const symbol *symbol_at(const std::vector<symbol> &symbols, cell address);

@@ -139,10 +139,8 @@ int main(int argc, char **argv) {
     std::vector<symbol> symbols;
     if (args.has("symbols")) {
         const std::string &name = args.options["symbols"];
-        std::optional<std::string> text = read_whole_file(name);
-        std::string error = "cannot read '" + name + "'";
-        std::optional<std::vector<symbol>> parsed;
-        if (text) parsed = parse_symbols(*text, name, error);
+        std::string error;
+        std::optional<std::vector<symbol>> parsed = read_symbol_file(name, error);
         if (!parsed) {
             tool_error("quarn-trace", error);
             return 1;
