@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/machine_test.hpp"
+#include "tools/word_text.hpp"
 
 namespace {
 
@@ -31,12 +32,6 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
     return rows;
 }
 
-std::string lower_mnemonic(std::string_view name) {
-    std::string m(name.substr(3));
-    std::transform(m.begin(), m.end(), m.begin(), [](unsigned char c) { return std::tolower(c); });
-    return m;
-}
-
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
     std::map<std::string, std::vector<std::string>> documented;
     for (const auto &row : table_rows("docs/machine.md"))
@@ -47,7 +42,7 @@ TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
         const auto &row = documented[std::string(info.name)];
         ASSERT_EQ(row.size(), 6u) << info.name;
         EXPECT_EQ(row[0], std::to_string(op)) << info.name;
-        EXPECT_EQ(row[2], lower_mnemonic(info.name));
+        EXPECT_EQ(row[2], opcode_name(op));
         EXPECT_EQ(row[3], info.alias) << info.name;
         EXPECT_EQ(row[4], info.effect) << info.name;
     }
