@@ -91,7 +91,7 @@ void write_text_file(const std::filesystem::path &path, const std::string &text)
 
 // The result of running a built program (quarn, quarn-asm, ...) as its own process.
 struct process_result {
-    int status; // exit status, or 128 + signal
+    int status; // the command line's exit status (the shell gives 128 + signal for a signal)
     std::string out;
     std::string err;
 };
