@@ -22,6 +22,7 @@
 inline constexpr cell PACKED_BIT = 1;                 // bit 0: a packed word
 inline constexpr cell BRANCH_BIT = 2;                 // bit 1 of a call or branch word
 inline constexpr cell TARGET_MASK = ~cell{7};         // bits 3 to 63 of a call or branch word
+inline constexpr cell IGNORED_BIT = 4;                // bit 2 of a call or branch word
 inline constexpr unsigned SLOT_SHIFT = 1;             // slot 1 starts at bit 1
 inline constexpr unsigned SLOT_WIDTH = 5;
 inline constexpr cell SLOT_MASK = 31;

@@ -39,21 +39,12 @@ int main(int argc, char **argv) {
         tool_error("quarn-dis", "'" + name + "' is larger than 1 MiB: quarn loads only its first 1048576 bytes");
         return 1;
     }
-    std::vector<symbol> symbols;
-    if (args.has("symbols")) {
-        const std::string &symbol_file = args.options["symbols"];
-        std::string error;
-        std::optional<std::vector<symbol>> parsed = read_symbol_file(symbol_file, error);
-        if (!parsed) {
-            tool_error("quarn-dis", error);
-            return 1;
-        }
-        symbols = std::move(*parsed);
-    }
+    std::optional<std::vector<symbol>> symbols = symbols_option(args, "quarn-dis");
+    if (!symbols) return 1;
     std::vector<unsigned char> image(bytes->begin(), bytes->end());
     std::optional<std::string> output;
     if (args.has("output")) output = args.options["output"];
-    if (!write_output(output, disassemble(image, symbols, name == "-" ? "<stdin>" : name))) {
+    if (!write_output(output, disassemble(image, *symbols, name == "-" ? "<stdin>" : name))) {
         tool_error("quarn-dis", "cannot write '" + output.value_or("standard output") + "'");
         return 1;
     }

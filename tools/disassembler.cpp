@@ -29,7 +29,7 @@ class listing_writer {
         for (std::size_t k = 0; k < CELL_SIZE; k++) c = c << 8 | image_[index * CELL_SIZE + k];
         return c;
     }
-    bool is_jump_word(cell w) const { return !is_packed_word(w) && (w & 4) == 0; }
+    bool is_jump_word(cell w) const { return !is_packed_word(w) && (w & IGNORED_BIT) == 0; }
 
     void find_literals();
     void place_labels(const std::vector<symbol> &symbols);
@@ -133,7 +133,7 @@ std::size_t listing_writer::word_line(std::size_t index) {
     }
     if (!is_packed_word(w)) {
         const char *kind = is_branch_word(w) ? "0branch" : "call";
-        if (w & 4) {
+        if (w & IGNORED_BIT) {
             line(index, ".cell " + hex_text(w), std::string(kind) + " " + hex_text(word_target(w)) + " with bit 2 set");
         } else {
             line(index, std::string(kind) + " " + target_text(word_target(w)), "");

@@ -62,3 +62,11 @@ std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std
     }
     return parse_symbols(*text, name, error);
 }
+
+std::optional<std::vector<symbol>> symbols_option(const arguments &args, std::string_view tool) {
+    if (!args.has("symbols")) return std::vector<symbol>{};
+    std::string error;
+    std::optional<std::vector<symbol>> symbols = read_symbol_file(args.options.find("symbols")->second, error);
+    if (!symbols) tool_error(tool, error);
+    return symbols;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/memory.hpp"
+#include "tools/tool_support.hpp"
 
 struct symbol {
     std::string name;
@@ -25,6 +26,10 @@ std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const st
 // The symbols of the symbol file `name`; none when it cannot be read or parsed, and
 // `error` says why.
 std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std::string &error);
+
+// The symbols of a tool's -s option: none given, an empty list; none when the file cannot
+// be read or parsed, after the tool has said why.
+std::optional<std::vector<symbol>> symbols_option(const arguments &args, std::string_view tool);
 
 // The first symbol at an address, if any.
 const symbol *symbol_at(const std::vector<symbol> &symbols, cell address);

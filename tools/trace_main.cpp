@@ -74,7 +74,7 @@ struct tracer {
         cell w = cell_at(pc);
         if (!is_packed_word(w)) {
             std::string text = std::string(is_branch_word(w) ? "0branch " : "call ") + target_text(word_target(w));
-            return w & 4 ? text + " (bit 2 set)" : text;
+            return (w & IGNORED_BIT) ? text + " (bit 2 set)" : text;
         }
         cell literals[SLOT_COUNT];
         unsigned count = literal_count(w);
@@ -136,19 +136,10 @@ int main(int argc, char **argv) {
     }
     if (args.operands.size() != 1) return usage_error(args.operands.empty() ? "no image" : "one image only");
 
-    std::vector<symbol> symbols;
-    if (args.has("symbols")) {
-        const std::string &name = args.options["symbols"];
-        std::string error;
-        std::optional<std::vector<symbol>> parsed = read_symbol_file(name, error);
-        if (!parsed) {
-            tool_error("quarn-trace", error);
-            return 1;
-        }
-        symbols = std::move(*parsed);
-    }
+    std::optional<std::vector<symbol>> symbols = symbols_option(args, "quarn-trace");
+    if (!symbols) return 1;
 
-    tracer observer{stderr, symbols, std::nullopt};
+    tracer observer{stderr, *symbols, std::nullopt};
     for (const char *limit : {"limit", "run-limit"}) {
         if (!args.has(limit)) continue;
         std::optional<std::uint64_t> n = count_value(args.options[limit]);
@@ -158,7 +149,7 @@ int main(int argc, char **argv) {
     if (args.has("from")) {
         const std::string &from = args.options["from"];
         std::optional<std::uint64_t> address = count_value(from);
-        for (const symbol &s : symbols) {
+        for (const symbol &s : *symbols) {
             if (!address && s.name == from) address = s.address;
         }
         if (!address) return usage_error("--from " + from + " is neither an address nor a label of the symbol file");
