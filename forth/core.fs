@@ -5,6 +5,7 @@
 \ (slot,) (call,) (branch,) (jump,) (target) (exit,) literal compile,
 
 \ ---- control structures: branch words, resolved in place
+: compile-only ( -- ) (latest-xt) @ 8 - dup @ 512 or swap ! ;
 : (if) ( -- orig ) 0 (branch,) here 8 - ;
 : (ahead) ( -- orig ) 0 (jump,) here 8 - ;
 : (then) ( orig -- ) (target) 2 or swap ! ;
@@ -98,14 +99,14 @@
   dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
 : (find-or-throw) ( c-addr u -- nt ) 2dup (error-word!) find-name dup 0= if -13 throw then ;
 : ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
-: ['] ( "name" -- ) ' [ ' literal compile, ] ; immediate
+: ['] ( "name" -- ) ' [ ' literal compile, ] ; immediate compile-only
 : [compile] ( "name" -- ) ' compile, ; immediate
 : postpone ( "name" -- )
   parse-name (find-or-throw) dup name>xt swap (immediate?)
   if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
 : char ( "name" -- char ) parse-name drop c@ ;
-: [char] ( "name" -- ) char postpone literal ; immediate
-: recurse ( -- ) (latest-xt) @ (call,) ; immediate
+: [char] ( "name" -- ) char postpone literal ; immediate compile-only
+: recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
 : decimal ( -- ) 10 base ! ;
 : hex ( -- ) 16 base ! ;
 
@@ -162,21 +163,21 @@ variable (leaves)
 : (leave,) ( -- ) here 8 - (leaves) @ over ! (leaves) ! ;
 : (resolve-leaves) ( -- )
   (target) 2 or (leaves) @ begin ?dup while dup @ >r over swap ! r> repeat drop ;
-: do ( C: -- leaves dest ) postpone 2>r (leaves) @ 0 (leaves) ! (target) ; immediate
+: do ( C: -- leaves dest ) postpone 2>r (leaves) @ 0 (leaves) ! (target) ; immediate compile-only
 : ?do ( C: -- leaves dest )
   postpone 2>r (leaves) @ 0 (leaves) !
   postpone r> postpone r@ postpone over postpone >r postpone xor 0 (branch,) (leave,)
   (target) ; immediate
-: leave ( -- ) 0 (jump,) (leave,) ; immediate
+: leave ( -- ) 0 (jump,) (leave,) ; immediate compile-only
 : (loop-end) ( C: leaves dest -- ) (branch,) (resolve-leaves) postpone unloop (leaves) ! ;
-: loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate
-: +loop ( C: leaves dest -- ) ['] (+loop) (call,) (loop-end) ; immediate
+: loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate compile-only
+: +loop ( C: leaves dest -- ) ['] (+loop) (call,) (loop-end) ; immediate compile-only
 
 \ ---- case
-: case ( C: -- 0 ) 0 ; immediate
-: of ( C: -- orig ) postpone over postpone = (if) postpone drop ; immediate
-: endof ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate
-: endcase ( C: 0 orig* -- ) postpone drop begin ?dup while (then) repeat ; immediate
+: case ( C: -- 0 ) 0 ; immediate compile-only
+: of ( C: -- orig ) postpone over postpone = (if) postpone drop ; immediate compile-only
+: endof ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate compile-only
+: endcase ( C: 0 orig* -- ) postpone drop begin ?dup while (then) repeat ; immediate compile-only
 
 \ ---- number conversion: >number, the prefixes $ # %, 'c', a trailing . for doubles
 : (accumulate) ( ud1 n -- ud2 )

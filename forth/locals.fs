@@ -29,7 +29,7 @@ variable (local-names)
 : (begin-locals,) ( -- )
   get-order (locals-wid) swap 1+ set-order
   (#locals) @ (frame,)
-  0 (#args) @ 1- ?do i (local-addr,) postpone ! -1 +loop ;
+  (#args) @ if 0 (#args) @ 1- do i (local-addr,) postpone ! -1 +loop then ;
 : {: ( "args | vals -- outs :}" -- )
   (#locals) @ if -22 throw then
   0 (#args) ! 0 (locals-mode) !

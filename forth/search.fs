@@ -11,6 +11,7 @@
   dup 16 u> if -49 throw then
   dup #order ! 0 ?do i cells context + ! loop ;
 : only ( -- ) -1 set-order ;
+: >order ( wid -- ) >r get-order r> swap 1+ set-order ;
 : also ( -- ) get-order over swap 1+ set-order ;
 : previous ( -- ) get-order dup 0= if -50 throw then nip 1- set-order ;
 : forth ( -- ) get-order dup 0= if 1+ else nip then forth-wordlist swap set-order ;
