@@ -62,3 +62,18 @@ variable (see-end)
 : see ( "name" -- )
   parse-name (find-or-throw) ." : " dup cell+ count type dup >r name>xt (see-code)
   ." ;" r> (immediate?) if ."  immediate" then cr ;
+
+\ ---- names and wordlists
+: name>string ( nt -- c-addr u ) cell+ count ;
+: name>interpret ( nt -- xt ) name>xt ;
+: name>compile ( nt -- x xt ) dup name>xt swap (immediate?) if ['] execute else ['] compile, then ;
+: traverse-wordlist ( i*x xt wid -- j*x )
+  @ begin dup while 2>r r@ 2r@ drop execute 0= if 2r> 2drop exit then 2r> @ repeat 2drop ;
+\ synonym: a header of its own, the old word's inline operations and flags, and a jump to it
+: synonym ( "newname" "oldname" -- )
+  parse-name parse-name (find-or-throw) name>xt >r (header) (reveal)
+  r@ 16 - @ (latest-xt) @ 16 - !
+  r@ 8 - @ 768 and (latest-xt) @ 8 - dup @ rot or swap !
+  [ 28 2* 1+ ] literal , r> 2 or , ;
+: cs-pick ( C: destu ... orig0|dest0 u -- destu ... orig0|dest0 destu ) pick ;
+: cs-roll ( C: origu|destu ... orig0|dest0 u -- ... origu|destu ) roll ;
