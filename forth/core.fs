@@ -99,13 +99,13 @@
   dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
 : (find-or-throw) ( c-addr u -- nt ) 2dup (error-word!) find-name dup 0= if -13 throw then ;
 : ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
-: ['] ( "name" -- ) ' [ ' literal compile, ] ; immediate compile-only
+: ['] ( "name" -- ) ' state @ if [ ' literal compile, ] then ; immediate
 : [compile] ( "name" -- ) ' compile, ; immediate
 : postpone ( "name" -- )
   parse-name (find-or-throw) dup name>xt swap (immediate?)
   if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
 : char ( "name" -- char ) parse-name drop c@ ;
-: [char] ( "name" -- ) char postpone literal ; immediate compile-only
+: [char] ( "name" -- ) char state @ if postpone literal then ; immediate
 : recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
 : decimal ( -- ) 10 base ! ;
 : hex ( -- ) 16 base ! ;
@@ -321,7 +321,7 @@ create (messages)
 : (report) ( n -- ) \ the message of an error that nobody caught
   dup -1 = if drop exit then
   (error-line) @ if (error-file) (error-file-length) @ type [char] : emit
-    (error-line) @ 0 <# #s #> type ." : " then
+    base @ decimal (error-line) @ 0 <# #s #> type base ! ." : " then
   dup -2 = if drop (abort-message) 2@ type cr exit then
   dup (message) if type else ." exception " dup 0 .r then
   (names-word?) if ." : " (error-word) @ (error-word) cell+ @ type then cr ;
@@ -335,7 +335,7 @@ defer (on-reset) ' (noop) is (on-reset)
 : (reset) ( -- ) \ after an error: no definition left unfinished, input from the console
   (on-reset)
   (def-start) @ ?dup if dp ! 0 (def-start) ! 0 (pending) ! then
-  postpone [ 0 (error-line) ! decimal (sp0) sp!
+  postpone [ 0 (error-line) ! (sp0) sp!
   [ (scratch) 1024 - ] literal (source-stack) !
   (source) 8 cells erase [ (scratch) 17408 - ] literal (source) 7 cells + ! ;
 : (error) ( n -- ) \ reports the error; ends a batch run
