@@ -199,7 +199,7 @@ variable (leaves)
   (base-prefix) dup 0= if 2drop 0 exit then
   over c@ 45 = dup >r if 1 /string then
   dup 0= if r> drop 2drop 0 exit then
-  0 0 2swap >number
+  over >r 0 0 2swap >number over r> = if 2drop 2drop r> drop 0 exit then
   dup 0= if 2drop drop r> if negate then 1 exit then
   1 = swap c@ 46 = and if r> if dnegate then 2 exit then
   2drop r> drop 0 ;
