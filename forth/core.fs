@@ -114,24 +114,24 @@
 \ a spare cell for DOES>, then the body.
 : (new-word) ( "name" -- ) parse-name (header) (reveal) ;
 : create ( "name" -- )
-  (new-word) [ 1 63 lshift 63 or ] literal , here 2 cells + , [ 1 63 lshift 1 or ] literal , ;
+  (new-word) (lit-ret-word) , here 2 cells + , (return-word) , ;
 : >body ( xt -- a-addr ) 3 cells + ;
-: (does>) ( a -- ) (latest-xt) @ [ 28 6 lshift 63 or ] literal over ! 2 cells + swap 2 or swap ! ;
+: (does>) ( a -- ) (latest-xt) @ (lit-jump-word) over ! 2 cells + swap 2 or swap ! ;
 : does> ( -- )
-  31 (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
+  (op-lit) (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
 : variable ( "name" -- ) create 0 , ;
 : 2variable ( "name" -- ) create 0 , 0 , ;
 : buffer: ( u "name" -- ) create allot ;
-: constant ( x "name" -- ) (new-word) [ 1 63 lshift 63 or ] literal , , ;
+: constant ( x "name" -- ) (new-word) (lit-ret-word) , , ;
 : 2constant ( x1 x2 "name" -- ) create , , does> 2@ ;
 \ a value is [ lit @ ret ] with the address of its cell
-: value ( x "name" -- ) (new-word) [ 1 63 lshift 7 6 lshift or 63 or ] literal , here cell+ , , ;
+: value ( x "name" -- ) (new-word) (value-word) , here cell+ , , ;
 : (value-cell) ( xt -- a-addr ) 2 cells + ;
 : to ( x "name" -- ) ' (value-cell) state @ if postpone literal postpone ! else ! then ; immediate
 \ a deferred word is [ lit @ >r ret ] with the address of its cell: a jump to its action
 : (no-action) ( -- ) -21 throw ;
 : defer ( "name" -- )
-  (new-word) [ 1 63 lshift 21 11 lshift or 7 6 lshift or 63 or ] literal , here cell+ ,
+  (new-word) (defer-word) , here cell+ ,
   ['] (no-action) , ;
 : defer@ ( xt1 -- xt2 ) 2 cells + @ ;
 : defer! ( xt2 xt1 -- ) 2 cells + ! ;

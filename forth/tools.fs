@@ -51,7 +51,7 @@ variable (see-end)
 : (.slot) ( op -- ) cells (opcode-names) + count type space ;
 : (see-packed) ( a w -- a' )
   ." [ " dup >r 1 rshift [ -1 2 rshift ] literal and 0 >r
-  begin dup while dup 31 and dup (.slot) 31 = if r> 1+ >r then 5 rshift repeat drop
+  begin dup while dup 31 and dup (.slot) (op-lit) = if r> 1+ >r then 5 rshift repeat drop
   r> r> 0< if ." ret " then ." ]"
   swap cell+ swap 0 ?do cr dup (.addr) ."   .cell " dup @ . cell+ loop ;
 : (see-cell) ( a -- a' )
@@ -74,6 +74,6 @@ variable (see-end)
   parse-name parse-name (find-or-throw) name>xt >r (header) (reveal)
   r@ 16 - @ (latest-xt) @ 16 - !
   r@ 8 - @ 768 and (latest-xt) @ 8 - dup @ rot or swap !
-  [ 28 2* 1+ ] literal , r> 2 or , ;
+  (jump-word) , r> 2 or , ;
 : cs-pick ( C: destu ... orig0|dest0 u -- destu ... orig0|dest0 destu ) pick ;
 : cs-roll ( C: origu|destu ... orig0|dest0 u -- ... origu|destu ) roll ;
