@@ -887,6 +887,8 @@ n_x_slot: .cell n_x_include
         .cell 0, 7
 x_slot:
         lit v_open @ 0branch sl_new
+        dup lit OPV_NEGATE xor 0branch sl_negate
+sl_check:
         lit v_nslots @ lit 12 u< 0branch sl_12
 sl_add:
         lit v_nslots @ lit 5 um* drop 1 + lshift lit v_open @ @ or lit v_open @ ! drop
@@ -897,6 +899,12 @@ sl_12:
 sl_12b:
         dup lit 4 u< 0branch sl_new
         jump sl_add
+sl_negate:                              ; a negate after a lit slot negates the literal cell
+        lit v_open @ @ 1 rshift lit v_nslots @ lit 5 um* drop lit -5 + rshift lit 31 and
+        lit OPV_LIT xor 0branch sl_fold
+        jump sl_check
+sl_fold:
+        drop lit v_dp @ lit -8 + dup @ negate swap ! drop ret
 sl_new:
         call x_here dup lit v_open ! drop lit v_last ! drop
         1 call x_comma 0 lit v_nslots ! drop
