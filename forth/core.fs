@@ -171,7 +171,8 @@ variable (leaves)
 : leave ( -- ) 0 (jump,) (leave,) ; immediate compile-only
 : (loop-end) ( C: leaves dest -- ) (branch,) (resolve-leaves) postpone unloop (leaves) ! ;
 : loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate compile-only
-: +loop ( C: leaves dest -- ) ['] (+loop) (call,) (loop-end) ; immediate compile-only
+: +loop ( C: leaves dest -- ) \ done when the index crosses from limit - 1 to limit
+  postpone (+loop-a) postpone (+loop-b) (loop-end) ; immediate compile-only
 
 \ ---- case
 : case ( C: -- 0 ) 0 ; immediate compile-only

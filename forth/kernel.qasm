@@ -528,16 +528,7 @@ n_x_rethrow_w: .cell n_x_throw
 x_rethrow_w:
         jump x_rethrow
         .align
-n_x_plusloop: .cell n_x_rethrow_w
-        .byte 7, "(+loop)"
-        .align
-        .cell 0, 7
-x_plusloop:                             ; ( n -- flag ) R: limit index ret; true when done
-        r> swap r> over +
-        dup r@ negate + rot swap over u< swap 0 < xor
-        swap >r swap >r ret
-        .align
-n_same_chars: .cell n_x_plusloop
+n_same_chars: .cell n_x_rethrow_w
         .byte 12, "(same-chars)"
         .align
         .cell 0, 12
