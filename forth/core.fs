@@ -58,7 +58,7 @@
 
 \ ---- memory
 : aligned ( addr -- a-addr ) 7 + -8 and ;
-: allot ( n -- ) dp +! ;
+: allot ( n -- ) dup here + (dict-limit) u> if -8 throw then dp +! ;
 : cmove ( c-addr1 c-addr2 u -- )
   begin dup while >r over c@ over c! 1+ swap 1+ swap r> 1- repeat drop 2drop ;
 : cmove> ( c-addr1 c-addr2 u -- )
@@ -213,7 +213,7 @@ variable (leaves)
 \ ---- pictured numeric output, in a buffer below (scratch) + 5120
 variable (hld)
 : <# ( -- ) [ (scratch) 5120 + ] literal (hld) ! ;
-: hold ( char -- ) (hld) @ 1- dup (hld) ! c! ;
+: hold ( char -- ) (hld) @ 1- dup [ (scratch) 4096 + ] literal u< if -17 throw then dup (hld) ! c! ;
 : holds ( c-addr u -- ) begin dup while 1- 2dup + c@ hold repeat 2drop ;
 : (ud/mod) ( ud u -- rem ud2 ) >r 0 r@ um/mod r> swap >r um/mod r> ;
 : # ( ud1 -- ud2 ) base @ (ud/mod) rot dup 9 > if 7 + then 48 + hold ;
