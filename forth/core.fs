@@ -120,10 +120,8 @@
 : does> ( -- )
   (op-lit) (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
 : variable ( "name" -- ) create 0 , ;
-: 2variable ( "name" -- ) create 0 , 0 , ;
 : buffer: ( u "name" -- ) create allot ;
 : constant ( x "name" -- ) (new-word) (lit-ret-word) , , ;
-: 2constant ( x1 x2 "name" -- ) create , , does> 2@ ;
 \ a value is [ lit @ ret ] with the address of its cell
 : value ( x "name" -- ) (new-word) (value-word) , here cell+ , , ;
 : (value-cell) ( xt -- a-addr ) 2 cells + ;
@@ -237,7 +235,7 @@ variable (hld)
 
 \ ---- exceptions: messages; the place of the error, noted at each throw
 : abort ( i*x -- ) ( R: j*x -- ) -1 throw ;
-2variable (abort-message)
+create (abort-message) 0 , 0 ,
 : (abort") ( i*x flag c-addr u -- ) rot if (abort-message) 2! -2 throw then 2drop ;
 : abort" ( "ccc<quote>" -- )
   34 parse state @ if postpone sliteral postpone (abort") else (transient-string) (abort") then ; immediate
