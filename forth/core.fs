@@ -97,7 +97,8 @@
 : (immediate?) ( nt -- flag ) name>xt 8 - @ 256 and 0<> ;
 : find ( c-addr -- c-addr 0 | xt 1 | xt -1 )
   dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
-: (find-or-throw) ( c-addr u -- nt ) 2dup (error-word!) find-name dup 0= if -13 throw then ;
+: (find-or-throw) ( c-addr u -- nt )
+  dup 0= if -16 throw then 2dup (error-word!) find-name dup 0= if -13 throw then ;
 : ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
 : ['] ( "name" -- ) ' state @ if [ ' literal compile, ] then ; immediate
 : [compile] ( "name" -- ) ' compile, ; immediate
