@@ -163,7 +163,9 @@ variable (transient)
   swap 2dup 2>r move 2r> ;
 : s" ( "ccc<quote>" -- c-addr u )
   34 parse state @ if postpone sliteral else (transient-string) then ; immediate
-: c" ( "ccc<quote>" -- c-addr ) 34 parse (cliteral) ; immediate
+: c" ( "ccc<quote>" -- c-addr )
+  34 parse 255 min state @ if (cliteral) exit then
+  dup >r (transient-string) drop dup dup 1+ r@ move r> over c! ; immediate
 : ." ( "ccc<quote>" -- ) 34 parse state @ if postpone sliteral postpone type else type then ; immediate
 
 \ ---- loops: the limit and the index on the return stack (the index on top)

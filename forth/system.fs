@@ -19,6 +19,11 @@
   2drop false ;
 
 : page ( -- ) 0 20 (syscall) drop ;
+\ every keyboard event is a character: the machine's key call reads one byte
+: ekey ( -- x ) key ;
+: ekey>char ( x -- char true ) true ;
+: ekey>fkey ( x -- x false ) false ;
+: emit? ( -- flag ) true ;
 \ at-xy moves the cursor with the terminal's escape sequence (column and row from 0)
 : at-xy ( u1 u2 -- ) 27 emit ." [" 1+ 0 .r ." ;" 1+ 0 .r ." H" ;
 
