@@ -1,0 +1,28 @@
+# Runs one file of the standard's test cases through the Forth system under quarn:
+#   cmake -DQUARN=... -DIMAGE=... -DTESTS=<this folder> -DNAME=core -DWORK=<dir> -P run.cmake
+# The harness and the file are included from a fresh working directory (the files that
+# the File-Access tests create land there). The run passes only when the file reaches
+# its report with no failed test: an error that ends the include leaves no report.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${TESTS}/tester.fs ${TESTS}/${NAME}.fs DESTINATION ${WORK})
+# The line after the includes is the input that the ACCEPT test reads.
+file(WRITE ${WORK}/stdin.txt "include tester.fs\ninclude ${NAME}.fs\nA LINE FOR ACCEPT\n")
+execute_process(
+  COMMAND ${QUARN} ${IMAGE}
+  WORKING_DIRECTORY ${WORK}
+  INPUT_FILE ${WORK}/stdin.txt
+  OUTPUT_VARIABLE output
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 60)
+message("${output}${errors}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NAME}: quarn ended with status ${status}")
+endif()
+if(output MATCHES "FAIL: ")
+  message(FATAL_ERROR "${NAME}: tests failed")
+endif()
+if(NOT output MATCHES "\n${NAME}: [0-9]+ tests, 0 failed")
+  message(FATAL_ERROR "${NAME}: the run did not reach its report")
+endif()
