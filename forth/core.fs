@@ -54,8 +54,10 @@
 : (check-divisor) ( n -- n ) dup 0= if -10 throw then ;
 : sm/rem ( d n1 -- n2 n3 )
   (check-divisor) 2dup xor >r over >r abs >r dabs r> um/mod
-  over 0< over 0< or if -11 throw then
-  r> 0< if swap negate swap then r> 0< if negate then ;
+  r> 0< if swap negate swap then
+  \ a negative quotient may be as large as 2^63 (the most negative number)
+  r> 0< if dup [ 1 63 lshift ] literal u> if -11 throw then negate
+  else dup 0< if -11 throw then then ;
 : fm/mod ( d n1 -- n2 n3 )
   dup >r sm/rem over dup 0<> swap 0< r@ 0< xor and
   if 1- swap r> + swap else r> drop then ;
