@@ -980,4 +980,132 @@ TESTING DICTIONARY SEARCH RULES
 T{ : GDX 123 ; : GDX GDX 234 ; -> }T
 T{ GDX -> 123 234 }T
 
+TESTING THE FURTHER CASES OF THE CORE GLOSSARY
+
+\ ( : there is no space either side of the )
+T{ ( A comment)1234 -> 1234 }T
+T{ : pc1 ( A comment)1234 ; pc1 -> 1234 }T
+
+T{ MAX-INT 1+ -> MIN-INT }T
+T{ 0 INVERT -> -1 }T
+T{ 0 CHAR+ 1 = -> <TRUE> }T
+T{ 1 CHARS 1 = -> <TRUE> }T
+T{ BL -> $20 }T
+T{ CREATE CR0 -> }T
+T{ ' CR0 >BODY -> HERE }T
+
+T{ : pb1 CR ." You should see 2345: "." 2345"; pb1 -> }T
+
+VARIABLE gditerations
+VARIABLE gdincrement
+
+: gd7 ( limit start increment -- )
+   gdincrement !
+   0 gditerations !
+   DO
+      1 gditerations +!
+      I
+      gditerations @ 6 = IF LEAVE THEN
+      gdincrement @
+   +LOOP gditerations @
+;
+DECIMAL
+T{   4  4  -1 gd7 ->  4                  1 }T
+T{   1  4  -1 gd7 ->  4  3  2  1         4 }T
+T{   4  1  -1 gd7 ->  1  0 -1 -2  -3  -4 6 }T
+T{   4  1   0 gd7 ->  1  1  1  1   1   1 6 }T
+T{   0  0   0 gd7 ->  0  0  0  0   0   0 6 }T
+T{   1  4   0 gd7 ->  4  4  4  4   4   4 6 }T
+T{   1  4   1 gd7 ->  4  5  6  7   8   9 6 }T
+T{   4  1   1 gd7 ->  1  2  3            3 }T
+T{   4  4   1 gd7 ->  4  5  6  7   8   9 6 }T
+T{   2 -1  -1 gd7 -> -1 -2 -3 -4  -5  -6 6 }T
+T{  -1  2  -1 gd7 ->  2  1  0 -1         4 }T
+T{   2 -1   0 gd7 -> -1 -1 -1 -1  -1  -1 6 }T
+T{  -1  2   0 gd7 ->  2  2  2  2   2   2 6 }T
+T{  -1  2   1 gd7 ->  2  3  4  5   6   7 6 }T
+T{   2 -1   1 gd7 -> -1  0  1            3 }T
+T{ -20 30 -10 gd7 -> 30 20 10  0 -10 -20 6 }T
+T{ -20 31 -10 gd7 -> 31 21 11  1  -9 -19 6 }T
+T{ -20 29 -10 gd7 -> 29 19  9 -1 -11     5 }T
+HEX
+
+\ with large and small increments
+MAX-UINT 8 RSHIFT 1+ CONSTANT ustep
+ustep NEGATE CONSTANT -ustep
+MAX-INT 7 RSHIFT 1+ CONSTANT step
+step NEGATE CONSTANT -step
+
+VARIABLE bump
+DECIMAL   \ the counts of iterations below are decimal
+
+T{ : gd8 bump ! DO 1+ bump @ +LOOP ; -> }T
+
+T{ 0 MAX-UINT 0 ustep gd8 -> 256 }T
+T{ 0 0 MAX-UINT -ustep gd8 -> 256 }T
+T{ 0 MAX-INT MIN-INT step gd8 -> 256 }T
+T{ 0 MIN-INT MAX-INT -step gd8 -> 256 }T
+HEX
+
+\ these tests must start on a new line
+DECIMAL
+T{ 123456 DEPTH OVER 9 < 35 AND + 3 + >IN !
+-> 123456 23456 3456 456 56 6 }T
+T{ 14145 8115 ?DUP 0= 34 AND >IN +! TUCK MOD 14 >IN ! GCD calculation
+-> 15 }T
+HEX
+
+\ should be the same for any query starting with X:
+\ Left out: T{ S" X:deferred" ENVIRONMENT? DUP 0= XOR INVERT -> <TRUE> }T
+\ as printed it cannot pass: DUP 0= XOR INVERT gives false for any flag.
+T{ S" X:notfound" ENVIRONMENT? DUP 0= XOR INVERT -> <FALSE> }T
+
+\ multiple ELSEs in an IF statement
+: melse IF 1 ELSE 2 ELSE 3 ELSE 4 ELSE 5 THEN ;
+T{ <FALSE> melse -> 2 4 }T
+T{ <TRUE>  melse -> 1 3 5 }T
+
+T{ 123 CONSTANT iw1 IMMEDIATE iw1 -> 123 }T
+T{ : iw2 iw1 LITERAL ; iw2 -> 123 }T
+T{ VARIABLE iw3 IMMEDIATE 234 iw3 ! iw3 @ -> 234 }T
+T{ : iw4 iw3 [ @ ] LITERAL ; iw4 -> 234 }T
+T{ :NONAME [ 345 ] iw3 [ ! ] ; DROP iw3 @ -> 345 }T
+T{ CREATE iw5 456 , IMMEDIATE -> }T
+T{ :NONAME iw5 [ @ iw3 ! ] ; DROP iw3 @ -> 456 }T
+T{ : iw6 CREATE , IMMEDIATE DOES> @ 1+ ; -> }T
+T{ 111 iw6 iw7 iw7 -> 112 }T
+T{ : iw8 iw7 LITERAL 1+ ; iw8 -> 113 }T
+T{ : iw9 CREATE , DOES> @ 2 + IMMEDIATE ; -> }T
+: find-iw BL WORD FIND NIP ;
+T{ 222 iw9 iw10 find-iw iw10 -> -1 }T    \ iw10 is not immediate
+T{ iw10 find-iw iw10 -> 224 1 }T         \ iw10 becomes immediate
+
+DECIMAL
+T{ :NONAME ( n -- 0, 1, .., n )
+     DUP IF DUP >R 1- RECURSE R> THEN
+   ;
+   CONSTANT rn1 -> }T
+T{ 0 rn1 EXECUTE -> 0 }T
+T{ 4 rn1 EXECUTE -> 0 1 2 3 4 }T
+
+:NONAME ( n -- n1 )
+   1- DUP
+   CASE 0 OF EXIT ENDOF
+      1 OF 11 SWAP RECURSE ENDOF
+      2 OF 22 SWAP RECURSE ENDOF
+      3 OF 33 SWAP RECURSE ENDOF
+      DROP ABS RECURSE EXIT
+   ENDCASE
+; CONSTANT rn2
+
+T{  1 rn2 EXECUTE -> 0 }T
+T{  2 rn2 EXECUTE -> 11 0 }T
+T{  4 rn2 EXECUTE -> 33 22 11 0 }T
+T{ 25 rn2 EXECUTE -> 33 22 11 0 }T
+HEX
+
+: GC5 S" A String"2DROP ;    \ there is no space between the " and 2DROP
+T{ GC5 -> }T
+T{ S" A String"2DROP -> }T
+
 S" core" REPORT-TESTS

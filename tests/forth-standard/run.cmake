@@ -5,7 +5,7 @@
 # its report with no failed test: an error that ends the include leaves no report.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(COPY ${TESTS}/tester.fs ${TESTS}/${NAME}.fs DESTINATION ${WORK})
+file(COPY ${TESTS}/tester.fs ${TESTS}/constants.fs ${TESTS}/${NAME}.fs DESTINATION ${WORK})
 # The line after the includes is the input that the ACCEPT test reads.
 file(WRITE ${WORK}/stdin.txt "include tester.fs\ninclude ${NAME}.fs\nA LINE FOR ACCEPT\n")
 execute_process(
