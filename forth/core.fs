@@ -238,14 +238,11 @@ variable (hld)
 : .r ( n1 n2 -- ) >r dup abs 0 <# #s rot sign #> r> over - spaces type ;
 : pad ( -- c-addr ) (pad) ;
 
-\ ---- evaluate, save-input, restore-input
+\ ---- evaluate, save-input (restore-input, which needs the file words, is in file.fs)
 : evaluate ( i*x c-addr u -- j*x )
   (push-source) -1 (source) ! (source) 2 cells + ! (source) cell+ ! 0 >in !
   ['] interpret catch (pop-source) ?dup if (rethrow) then ;
 : save-input ( -- x1 x2 x3 3 ) (source) @ >in @ (source) 4 cells + @ 3 ;
-: restore-input ( x1 x2 x3 3 -- flag )
-  dup 3 <> if 0 ?do drop loop true exit then drop
-  (source) 4 cells + @ = rot source-id = and if >in ! false else drop true then ;
 
 \ ---- exceptions: messages; the place of the error, noted at each throw
 : abort ( i*x -- ) ( R: j*x -- ) -1 throw ;

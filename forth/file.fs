@@ -31,6 +31,19 @@
 : file-status ( c-addr u -- x ior ) 2drop 0 -67 ;
 : flush-file ( fileid -- ior ) drop -68 ;
 
+\ restore-input ( x1 x2 x3 3 -- flag ): back to the source, line and >in of save-input. A file
+\ goes back to an earlier line by reading it again from its start; the user input device
+\ cannot, nor can another source than the one saved.
+: restore-input ( x1 x2 x3 3 -- flag )
+  dup 3 <> if 0 ?do drop loop true exit then drop
+  rot source-id <> if 2drop true exit then
+  dup (source) 4 cells + @ <> if
+    source-id 0> 0= if 2drop true exit then
+    0 0 source-id reposition-file if 2drop true exit then
+    0 (source) 4 cells + !
+    dup 0 ?do refill 0= if unloop 2drop true exit then loop
+  then drop >in ! false ;
+
 \ ---- including files: each level keeps its file name for messages
 : (name-buffer) ( -- c-addr ) \ 256 bytes for each level of the source stack
   (source-stack) @ (source-stack-base) - (source-cells) cells / 256 * (name-buffers) + ;

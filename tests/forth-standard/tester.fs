@@ -1,8 +1,7 @@
 \ The test harness of the Forth 2012 test suite, for single-cell results:
 \   T{ code -> expected results }T
-\ compares the stack that the code leaves (above the depth at T{) with the
-\ expected cells. A test that fails prints a line "FAIL: " and its source line
-\ with the reason, and is counted; REPORT-TESTS at the end of a file prints the
+\ compares the stack that the code leaves with the expected cells. A test that
+\ fails prints a line "FAIL: ", its source line and the reason, and is counted; REPORT-TESTS at the end of a file prints the
 \ counts and leaves the system, with status 1 when a test failed.
 
 BASE @
@@ -10,35 +9,29 @@ HEX
 
 VARIABLE ACTUAL-DEPTH                \ stack record
 CREATE ACTUAL-RESULTS 40 CELLS ALLOT
-VARIABLE START-DEPTH
 VARIABLE #TESTS    0 #TESTS !
 VARIABLE #ERRORS   0 #ERRORS !
 
-: EMPTY-STACK ( ... -- ) \ empty the stack down to the depth at T{; handles underflow too
-  DEPTH START-DEPTH @ < IF
-    DEPTH START-DEPTH @ SWAP DO 0 LOOP
-  THEN
-  DEPTH START-DEPTH @ > IF
-    DEPTH START-DEPTH @ DO DROP LOOP
-  THEN ;
+: EMPTY-STACK ( ... -- ) \ empty the stack: handles an underflowed stack too
+   DEPTH ?DUP IF DUP 0< IF NEGATE 0 DO 0 LOOP ELSE 0 DO DROP LOOP THEN THEN ;
 
 : ERROR ( c-addr u -- ) \ report the line of the failed test, then the reason
   CR ." FAIL: " SOURCE TYPE ."  -- " TYPE
   EMPTY-STACK
   1 #ERRORS +! ;
 
-: T{ ( -- ) DEPTH START-DEPTH ! 1 #TESTS +! ;
+: T{ ( -- ) 1 #TESTS +! ;              \ syntactic sugar, and the count
 
 : -> ( ... -- ) \ record depth and contents of the stack
   DEPTH DUP ACTUAL-DEPTH !
-  START-DEPTH @ > IF
-    DEPTH START-DEPTH @ - 0 DO ACTUAL-RESULTS I CELLS + ! LOOP
+  ?DUP IF
+    0 DO ACTUAL-RESULTS I CELLS + ! LOOP
   THEN ;
 
 : }T ( ... -- ) \ compare the stack (expected) with the saved (actual) contents
   DEPTH ACTUAL-DEPTH @ = IF
-    DEPTH START-DEPTH @ > IF
-      DEPTH START-DEPTH @ - 0 DO
+    DEPTH ?DUP IF
+      0 DO
         ACTUAL-RESULTS I CELLS + @
         <> IF S" INCORRECT RESULT" ERROR LEAVE THEN
       LOOP
