@@ -1,8 +1,9 @@
 \ The test harness of the Forth 2012 test suite, for single-cell results:
 \   T{ code -> expected results }T
 \ compares the stack that the code leaves with the expected cells. A test that
-\ fails prints a line "FAIL: ", its source line and the reason, and is counted; REPORT-TESTS at the end of a file prints the
-\ counts and leaves the system, with status 1 when a test failed.
+\ fails prints a line "FAIL: ", its source line and the reason, and is counted;
+\ REPORT-TESTS at the end of a file prints the counts and leaves the system, with
+\ status 1 when a test failed.
 
 BASE @
 HEX
