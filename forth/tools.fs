@@ -28,8 +28,11 @@
 variable (nr-return)
 : n>r ( i*n +n -- ) ( R: -- j*x +n )
   r> (nr-return) ! dup begin dup while rot >r 1- repeat drop >r (nr-return) @ >r ;
-: nr> ( -- i*x +n ) ( R: j*x +n -- )
+: (nr>) ( -- i*x +n ) ( R: j*x +n -- )
   r> (nr-return) ! r> dup begin dup while r> rot rot 1- repeat drop (nr-return) @ >r ;
+\ (nr>) takes its items from under its return address: the call to it must never become
+\ a jump (a tail call leaves no return address above them), so a new word follows it.
+: nr> ( -- i*x +n ) ( R: j*x +n -- ) postpone (nr>) (target) drop ; immediate compile-only
 
 \ ---- see: calls by name, packed words with their slots and literal cells, branches
 : (.addr) ( a -- ) base @ >r hex [char] $ emit 0 <# #s #> type r> base ! ;
