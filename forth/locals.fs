@@ -54,6 +54,9 @@ variable (local-names)
 
 : exit ( -- ) (#locals) @ ?dup if negate (frame,) then postpone exit ; immediate
 : ; ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone ; ; immediate
+\ DOES> ends the defining word's part: its locals are released and their names vanish,
+\ so the part after DOES> may declare locals of its own
+: does> ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone does> ; immediate
 : to ( x "name" -- )
   >in @ parse-name (locals-wid) find-name-in ?dup
   if nip name>xt cell+ @ (local-addr,) postpone ! exit then
