@@ -14,7 +14,10 @@
   dup -2 and 2 = if open-file exit then
   >r 2dup r@ 1 and 2 or open-file ?dup if nip nip nip r> drop 0 swap exit then
   close-file drop r> open-file ;
-: delete-file ( c-addr u -- ior ) 13 (syscall) ;
+\ The machine's delete reports success whether or not a file was there: a file that
+\ cannot be opened is not deleted, and its ior says so.
+: delete-file ( c-addr u -- ior )
+  2dup r/o open-file ?dup if nip nip nip exit then close-file drop 13 (syscall) ;
 : read-file ( c-addr u1 fileid -- u2 ior ) (fid) 12 (syscall) ;
 : write-file ( c-addr u fileid -- ior ) (fid) 11 (syscall) ;
 : write-line ( c-addr u fileid -- ior ) (fid) 9 (syscall) ;
