@@ -69,7 +69,8 @@
 
 \ A 2VALUE's body holds a link to the previous 2VALUE, then the
 \ pair; TO knows a 2VALUE by finding its body on that chain and
-\ hands every other name to the TO that was there before.
+\ hands every other name to the TO that was there before: its
+\ compilation semantics when compiling, else its execution token.
 variable 2values  0 2values !
 
 : 2value ( x1 x2 "name" -- )
@@ -80,7 +81,9 @@ variable 2values  0 2values !
   2drop false ;
 : to-2value ( x1 x2 a-addr -- | a-addr -- )
   cell+ state @ if postpone literal postpone 2! else 2! then ;
+' to constant to-before
 : to ( i*x "name" -- )
   >in @ bl word find if
     >body dup 2value? if nip to-2value exit then
-  then drop >in ! postpone to ; immediate
+  then drop >in !
+  state @ if postpone to else to-before execute then ; immediate

@@ -5,7 +5,8 @@
 #   scripts/forth-cases-gforth.sh [--lib] [GROUP.fs ...]
 #
 # Skipped: cases that expect a non-zero status or an error message (the messages are
-# this system's own), the errors group, and cases marked "\ differs-from-gforth: WHY".
+# this system's own), the errors group, and cases marked "\ differs-from-gforth: WHY"
+# (except, with --lib, those whose WHY ends "(checked with --lib)").
 # --lib loads this system's portable word sets (forth/double.fs, string.fs, memory.fs,
 # structures.fs) into gforth first, over gforth's own, on a 256 KiB heap, so that the
 # cases check them too.
@@ -63,6 +64,8 @@ for group in sys.argv[1:]:
     for case in cases(group):
         out, stdin, files, status, skip = expectations(case)
         label = "%s: %s" % (os.path.basename(group), case["title"])
+        if lib and skip is not None and skip.endswith("(checked with --lib)"):
+            skip = None
         if status != 0 or skip is not None:
             skipped += 1
             continue
