@@ -7,6 +7,7 @@
 # Skipped: cases that expect a non-zero status or an error message (the messages are
 # this system's own), the errors group, and cases marked "\ differs-from-gforth: WHY"
 # (except, with --lib, those whose WHY ends "(checked with --lib)").
+# Locals {: ... :} are given to gforth 0.7.3 as { ... }.
 # --lib loads this system's portable word sets (forth/double.fs, string.fs, memory.fs,
 # structures.fs) into gforth first, over gforth's own, on a 256 KiB heap, so that the
 # cases check them too.
@@ -70,8 +71,10 @@ for group in sys.argv[1:]:
             skipped += 1
             continue
         with tempfile.TemporaryDirectory() as d:
-            open(os.path.join(d, "case.fs"), "w", encoding="latin-1").write(
-                "\n".join(case["lines"]) + "\n")
+            # gforth 0.7.3 writes locals as { ... }
+            source = "\n".join(case["lines"]) + "\n"
+            source = source.replace("{: ", "{ ").replace(" :}", " }")
+            open(os.path.join(d, "case.fs"), "w", encoding="latin-1").write(source)
             for name, text in files.items():
                 open(os.path.join(d, name), "w", encoding="latin-1").write(text)
             args = ["gforth"]

@@ -32,7 +32,6 @@ create line 80 allot
 : piece ( fid -- fid ) dup line 4 rot read-line throw . dup . line swap type space ;
 s" long.txt" r/o open-file throw piece piece piece piece piece close-file drop cr
 \ > -1 4 abcd -1 4 efgh -1 2 ij -1 2 xy 0 0
-\ differs-from-gforth: gforth 0.7.3 ends a piece that fills the buffer as a line
 
 \ case: write-line, file-size and read-file
 create buf 80 allot
