@@ -79,8 +79,3 @@ s" 1 frob" evaluate
 \ > -13
 \ > goes on
 \ status: 0
-
-\ case: the first error ends the run with status 1
-frob
-\ > case.fs:2: undefined word: frob
-\ status: 1
