@@ -1,15 +1,14 @@
 \ Double-Number word set and its extensions, in portable Forth.
 \ A double d is two cells, its low cell the deeper one. Double
-\ literals are read by the text interpreter, not here.
+\ literals are read by the text interpreter, and DNEGATE and DABS
+\ come with the core words, which need them.
 
 \ ---- Arithmetic ----------------------------------------------
 
 : d+ ( d1 d2 -- d3 )
   rot + >r over + dup rot u< r> swap - ;
 : m+ ( d1 n -- d2 )  s>d d+ ;
-: dnegate ( d1 -- d2 )  invert swap invert swap 1 m+ ;
 : d- ( d1 d2 -- d3 )  dnegate d+ ;
-: dabs ( d -- ud )  dup 0< if dnegate then ;
 : d>s ( d -- n )  drop ;
 
 \ The top bit of a cell, carried between the halves by the shifts.
