@@ -38,7 +38,8 @@ struct forth_case {
 };
 
 std::string trim_right(std::string text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.pop_back();
     return text;
 }
 
@@ -51,7 +52,8 @@ bool after_prefix(const std::string &line, const std::string &prefix, std::strin
 
 std::string test_name(const std::string &text) {
     std::string name;
-    for (char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : text)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
@@ -94,7 +96,8 @@ std::vector<forth_case> read_group(const fs::path &path) {
 
 std::vector<forth_case> all_cases() {
     std::vector<fs::path> groups;
-    for (const fs::directory_entry &e : fs::directory_iterator(fs::path(QUARN_SOURCE_DIR) / "tests" / "forth"))
+    for (const fs::directory_entry &e :
+         fs::directory_iterator(fs::path(QUARN_SOURCE_DIR) / "tests" / "forth"))
         if (e.path().extension() == ".fs") groups.push_back(e.path());
     std::sort(groups.begin(), groups.end());
     std::vector<forth_case> cases;
@@ -116,13 +119,15 @@ std::vector<std::string> output_lines(const std::string &out) {
     std::vector<std::string> lines;
     std::istringstream in(out);
     std::string line;
-    while (std::getline(in, line)) lines.push_back(trim_right(line));
+    while (std::getline(in, line))
+        lines.push_back(trim_right(line));
     return lines;
 }
 
 std::string joined(const std::vector<std::string> &lines) {
     std::string text;
-    for (const std::string &line : lines) text += line + "\n";
+    for (const std::string &line : lines)
+        text += line + "\n";
     return text;
 }
 
@@ -139,14 +144,18 @@ TEST_P(forth_cases_test, Runs) {
 
     scratch_directory dir;
     write_text_file(dir.path() / "case.fs", c.source);
-    for (const auto &[name, text] : c.files) write_text_file(dir.path() / name, text);
-    process_result r = run_process(shell_quote(QUARN_FORTH_BINARY) + " case.fs", dir.path(), c.input);
+    for (const auto &[name, text] : c.files)
+        write_text_file(dir.path() / name, text);
+    process_result r =
+        run_process(shell_quote(QUARN_FORTH_BINARY) + " case.fs", dir.path(), c.input);
     EXPECT_EQ(joined(output_lines(r.out)), joined(c.expected)) << "case.fs:\n" << c.source;
     EXPECT_EQ(r.status, c.status) << "case.fs:\n" << c.source;
     EXPECT_EQ(r.err, ""); // the Forth reports its errors on standard output
 }
 
 INSTANTIATE_TEST_SUITE_P(forth, forth_cases_test, ::testing::ValuesIn(all_cases()),
-                         [](const ::testing::TestParamInfo<forth_case> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<forth_case> &info) {
+                             return info.param.name;
+                         });
 
 } // namespace

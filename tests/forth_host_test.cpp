@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 constexpr cell FAKE_BLOCK_SIZE = 1024; // as fake_forth.qasm places it
 constexpr const char *USAGE = "Usage: quarn-forth [--image IMAGE] [-e CODE] [FILE [ARG...]]\n";
 
-process_result quarn_forth(const std::string &arguments, const fs::path &directory, const std::string &input = "") {
+process_result quarn_forth(const std::string &arguments, const fs::path &directory,
+                           const std::string &input = "") {
     return run_process(shell_quote(QUARN_FORTH_BINARY) + " " + arguments, directory, input);
 }
 
@@ -26,11 +27,13 @@ std::string with_fake_image(const std::string &arguments) {
 }
 
 // What the stand-in prints for a host block.
-std::string report(cell flags, const std::string &fid, const std::string &name, const std::string &eval,
-                   const std::vector<std::string> &argv, const std::optional<std::string> &line = std::nullopt) {
-    std::string text = "flags " + std::to_string(flags) + "\nfid " + fid + "\nname " + name + "\neval " + eval +
-                       "\nargc " + std::to_string(argv.size()) + "\n";
-    for (const std::string &a : argv) text += "arg " + a + "\n";
+std::string report(cell flags, const std::string &fid, const std::string &name,
+                   const std::string &eval, const std::vector<std::string> &argv,
+                   const std::optional<std::string> &line = std::nullopt) {
+    std::string text = "flags " + std::to_string(flags) + "\nfid " + fid + "\nname " + name +
+                       "\neval " + eval + "\nargc " + std::to_string(argv.size()) + "\n";
+    for (const std::string &a : argv)
+        text += "arg " + a + "\n";
     if (line) text += "line " + *line + "\n";
     return text;
 }
@@ -50,20 +53,23 @@ struct command_row {
 
 TEST(forth_host_test, CommandLineReachesTheHostBlock) {
     const command_row rows[] = {
-        {"alone it is interactive with argument 0 only", nullptr, "", report(INTERACTIVE, "-1", "", "", {"quarn-forth"}),
-         0},
+        {"alone it is interactive with argument 0 only", nullptr, "",
+         report(INTERACTIVE, "-1", "", "", {"quarn-forth"}), 0},
         {"-e alone is a batch run without a script", nullptr, "-e '2 3 + .'",
          report(BATCH, "-1", "", "2 3 + .", {"quarn-forth"}), 0},
         {"a script of another directory with its arguments", "scripts/prog.fs",
          "scripts/prog.fs one 'two words' '' abcdefghijklmnopq",
-         report(BATCH, "0", "scripts/prog.fs", "", {"scripts/prog.fs", "one", "two words", "", "abcdefghijklmnopq"},
-                "12"),
+         report(BATCH, "0", "scripts/prog.fs", "",
+                {"scripts/prog.fs", "one", "two words", "", "abcdefghijklmnopq"}, "12"),
          12},
-        {"words after the script are arguments, options or not", "prog.fs", "prog.fs -e x --help -- --image",
-         report(BATCH, "0", "prog.fs", "", {"prog.fs", "-e", "x", "--help", "--", "--image"}, "12"), 12},
+        {"words after the script are arguments, options or not", "prog.fs",
+         "prog.fs -e x --help -- --image",
+         report(BATCH, "0", "prog.fs", "", {"prog.fs", "-e", "x", "--help", "--", "--image"}, "12"),
+         12},
         {"-e and a script", "up/prog.fs", "-e 'cr' up/prog.fs x",
          report(BATCH, "0", "up/prog.fs", "cr", {"up/prog.fs", "x"}, "12"), 12},
-        {"-- ends the options", "-dash.fs", "-- -dash.fs", report(BATCH, "0", "-dash.fs", "", {"-dash.fs"}, "12"), 12},
+        {"-- ends the options", "-dash.fs", "-- -dash.fs",
+         report(BATCH, "0", "-dash.fs", "", {"-dash.fs"}, "12"), 12},
     };
     for (const command_row &row : rows) {
         scratch_directory dir;
@@ -84,7 +90,8 @@ TEST(forth_host_test, ScriptIsFoundByItsAbsolutePathFromAnyDirectory) {
     fs::create_directories(dir.path() / "work");
     fs::path script = dir.path() / "elsewhere" / "prog.fs";
     write_text_file(script, "5\n");
-    process_result r = quarn_forth(with_fake_image(shell_quote(script.string())), dir.path() / "work");
+    process_result r =
+        quarn_forth(with_fake_image(shell_quote(script.string())), dir.path() / "work");
     EXPECT_EQ(r.out, report(BATCH, "0", script.string(), "", {script.string()}, "5"));
     EXPECT_EQ(r.status, 5);
 }
@@ -96,10 +103,12 @@ TEST(forth_host_test, StatusCellIsTheExitStatus) {
         const char *status_cell;
         int status;
     };
-    for (const row &r : {row{"0", 0}, row{"1", 1}, row{"255", 255}, row{"256", 1}, row{"99999999999", 1}}) {
+    for (const row &r :
+         {row{"0", 0}, row{"1", 1}, row{"255", 255}, row{"256", 1}, row{"99999999999", 1}}) {
         scratch_directory dir;
         write_text_file(dir.path() / "prog.fs", std::string(r.status_cell) + "\n");
-        EXPECT_EQ(quarn_forth(with_fake_image("prog.fs"), dir.path()).status, r.status) << r.status_cell;
+        EXPECT_EQ(quarn_forth(with_fake_image("prog.fs"), dir.path()).status, r.status)
+            << r.status_cell;
     }
 }
 
@@ -113,7 +122,8 @@ TEST(forth_host_test, LostOutputWinsOverTheStatusCell) {
 
 // The texts and the argv table fill the block up to its last byte, and not one byte more.
 TEST(forth_host_test, ArgumentsFillTheBlockToItsEnd) {
-    const std::size_t fixed = HOST_ROOM + 2 * CELL_SIZE + std::string("quarn-forth").size(); // argc 1
+    const std::size_t fixed =
+        HOST_ROOM + 2 * CELL_SIZE + std::string("quarn-forth").size(); // argc 1
     const std::string fits(FAKE_BLOCK_SIZE - fixed, 'x');
     scratch_directory dir;
     process_result r = quarn_forth(with_fake_image("-e " + fits), dir.path());
@@ -137,15 +147,19 @@ TEST(forth_host_test, ErrorsNameTheToolAndTheFileAndRunNothing) {
         std::string err;
     };
     const row rows[] = {
-        {"unknown option", "--bogus prog.fs", 1, std::string("quarn-forth: unknown option '--bogus'\n") + USAGE},
-        {"-e without its code", "-e", 1, std::string("quarn-forth: option '-e' needs a value\n") + USAGE},
+        {"unknown option", "--bogus prog.fs", 1,
+         std::string("quarn-forth: unknown option '--bogus'\n") + USAGE},
+        {"-e without its code", "-e", 1,
+         std::string("quarn-forth: option '-e' needs a value\n") + USAGE},
         {"-e twice", "-e 1 -e 2", 1, std::string("quarn-forth: option '-e' given twice\n") + USAGE},
         {"a missing script", with_fake_image("nope.fs"), 2, "quarn-forth: cannot open 'nope.fs'\n"},
-        {"a directory as the script", with_fake_image("folder"), 2, "quarn-forth: cannot open 'folder'\n"},
+        {"a directory as the script", with_fake_image("folder"), 2,
+         "quarn-forth: cannot open 'folder'\n"},
         {"a missing image", "--image nope.img prog.fs", 2, "quarn-forth: cannot open 'nope.img'\n"},
         {"an image without the magic", "--image " + shell_quote(hello) + " prog.fs", 2,
          "quarn-forth: '" + hello + "' is not a quarn-forth image\n"},
-        {"arguments past the block", with_fake_image("prog.fs " + std::string(FAKE_BLOCK_SIZE, 'a')), 1,
+        {"arguments past the block",
+         with_fake_image("prog.fs " + std::string(FAKE_BLOCK_SIZE, 'a')), 1,
          "quarn-forth: arguments too long\n"},
     };
     for (const row &r : rows) {
@@ -191,7 +205,8 @@ TEST(forth_host_test, ImageIsFoundBesideTheExecutableThenInTheDataDirectory) {
     EXPECT_EQ(r.out, report(BATCH, "-1", "", "x", {"quarn-forth"}));
     EXPECT_EQ(r.status, 0);
 
-    fs::copy_file(std::string(QUARN_BUILD_DIR) + "/examples/hello.img", dir.path() / "bin" / "forth.img");
+    fs::copy_file(std::string(QUARN_BUILD_DIR) + "/examples/hello.img",
+                  dir.path() / "bin" / "forth.img");
     r = run_process(copy + " -e x", dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("bin/forth.img' is not a quarn-forth image"), std::string::npos) << r.err;
@@ -239,7 +254,8 @@ TEST_F(host_block_test, CommandThatDoesNotFitLeavesTheBlockUntouched) {
     command.script = "prog.fs";
     command.arguments = {std::string(FAKE_BLOCK_SIZE, 'a')};
     EXPECT_FALSE(fill_host_block(block, command, 0));
-    for (cell a = 0; a < MEMORY_SIZE; a += CELL_SIZE) ASSERT_EQ(cell_at(a), 0u) << a;
+    for (cell a = 0; a < MEMORY_SIZE; a += CELL_SIZE)
+        ASSERT_EQ(cell_at(a), 0u) << a;
 }
 
 } // namespace

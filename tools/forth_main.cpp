@@ -70,15 +70,18 @@ command_line parse_command_line(int argc, char **argv) {
             c.version = true;
         } else if (a == "-e" || a == "--image") {
             std::optional<std::string> &slot = a == "-e" ? c.forth.eval : c.image;
-            if (slot) c.error = "option '" + std::string(a) + "' given twice";
-            else slot = value_of(a);
+            if (slot)
+                c.error = "option '" + std::string(a) + "' given twice";
+            else
+                slot = value_of(a);
         } else {
             c.error = "unknown option '" + std::string(a) + "'";
         }
     }
     if (c.error.empty() && i < argc) {
         c.forth.script = argv[i++];
-        for (; i < argc; i++) c.forth.arguments.emplace_back(argv[i]);
+        for (; i < argc; i++)
+            c.forth.arguments.emplace_back(argv[i]);
     }
     return c;
 }
@@ -91,9 +94,11 @@ std::filesystem::path executable_dir(const char *argv_0) {
 }
 
 std::optional<std::string> default_image(const char *argv_0) {
-    for (const std::filesystem::path &place : forth_image_places(executable_dir(argv_0), QUARN_FORTH_DATA_DIR)) {
+    for (const std::filesystem::path &place :
+         forth_image_places(executable_dir(argv_0), QUARN_FORTH_DATA_DIR)) {
         std::error_code failed;
-        if (std::filesystem::is_regular_file(place, failed)) return place.lexically_normal().string();
+        if (std::filesystem::is_regular_file(place, failed))
+            return place.lexically_normal().string();
     }
     return std::nullopt;
 }
@@ -129,10 +134,14 @@ int main(int argc, char **argv) {
     }
 
     if (!c.image) c.image = default_image(argv[0]);
-    if (!c.image) return fail("cannot find forth.img beside quarn-forth or in " QUARN_FORTH_DATA_DIR, EXIT_CANNOT_RUN);
-    if (!read_image(c.image->c_str())) return fail("cannot open '" + *c.image + "'", EXIT_CANNOT_RUN);
+    if (!c.image)
+        return fail("cannot find forth.img beside quarn-forth or in " QUARN_FORTH_DATA_DIR,
+                    EXIT_CANNOT_RUN);
+    if (!read_image(c.image->c_str()))
+        return fail("cannot open '" + *c.image + "'", EXIT_CANNOT_RUN);
     running_block = find_host_block();
-    if (!running_block) return fail("'" + *c.image + "' is not a quarn-forth image", EXIT_CANNOT_RUN);
+    if (!running_block)
+        return fail("'" + *c.image + "' is not a quarn-forth image", EXIT_CANNOT_RUN);
 
     cell script_fid = NO_SCRIPT;
     if (c.forth.script) {
@@ -140,7 +149,8 @@ int main(int argc, char **argv) {
         if (fid < 0) return fail("cannot open '" + *c.forth.script + "'", EXIT_CANNOT_RUN);
         script_fid = static_cast<cell>(fid);
     }
-    if (!fill_host_block(*running_block, c.forth, script_fid)) return fail("arguments too long", EXIT_USAGE);
+    if (!fill_host_block(*running_block, c.forth, script_fid))
+        return fail("arguments too long", EXIT_USAGE);
 
     machine_exit = exit_with_forth_status;
     prepare_console();

@@ -12,7 +12,8 @@ struct text_writer {
     cell at;
     cell put(std::string_view text) {
         cell start = at;
-        for (char c : text) byte_at(at++) = static_cast<unsigned char>(c);
+        for (char c : text)
+            byte_at(at++) = static_cast<unsigned char>(c);
         return start;
     }
 };
@@ -35,12 +36,14 @@ std::optional<host_block> find_host_block() {
 }
 
 bool fill_host_block(const host_block &block, const forth_command &command, cell script_fid) {
-    std::string_view argument_0 = command.script ? std::string_view(*command.script) : NO_SCRIPT_NAME;
+    std::string_view argument_0 =
+        command.script ? std::string_view(*command.script) : NO_SCRIPT_NAME;
     std::string_view eval = command.eval ? std::string_view(*command.eval) : std::string_view();
     cell argc = 1 + command.arguments.size();
 
     cell needed = HOST_ROOM + argc * ARGV_PAIR_SIZE + argument_0.size() + eval.size();
-    for (const std::string &a : command.arguments) needed += a.size();
+    for (const std::string &a : command.arguments)
+        needed += a.size();
     if (needed > block.size) return false;
 
     cell base = block.address;
@@ -68,8 +71,9 @@ int forth_exit_status(const host_block &block, int machine_status) {
     return status <= 255 ? static_cast<int>(status) : 1;
 }
 
-std::vector<std::filesystem::path> forth_image_places(const std::filesystem::path &executable_dir,
-                                                      const std::filesystem::path &installed_data_dir) {
+std::vector<std::filesystem::path>
+forth_image_places(const std::filesystem::path &executable_dir,
+                   const std::filesystem::path &installed_data_dir) {
     return {executable_dir / "forth.img", executable_dir / ".." / "share" / "quarn" / "forth.img",
             installed_data_dir / "forth.img"};
 }

@@ -49,8 +49,8 @@ inline constexpr cell NO_SCRIPT = ~cell{0};
 
 // What the command line asks of the Forth system.
 struct forth_command {
-    std::optional<std::string> eval;   // -e CODE
-    std::optional<std::string> script; // FILE as given
+    std::optional<std::string> eval;    // -e CODE
+    std::optional<std::string> script;  // FILE as given
     std::vector<std::string> arguments; // the ARGs after FILE
     bool batch() const { return eval || script; }
 };
@@ -74,5 +74,6 @@ int forth_exit_status(const host_block &block, int machine_status);
 
 // Where an image named forth.img is looked for: beside the executable, then in the data
 // directory of an installation relative to it, then in the installed data directory.
-std::vector<std::filesystem::path> forth_image_places(const std::filesystem::path &executable_dir,
-                                                      const std::filesystem::path &installed_data_dir);
+std::vector<std::filesystem::path>
+forth_image_places(const std::filesystem::path &executable_dir,
+                   const std::filesystem::path &installed_data_dir);
