@@ -258,4 +258,87 @@ TEST_F(host_block_test, CommandThatDoesNotFitLeavesTheBlockUntouched) {
         ASSERT_EQ(cell_at(a), 0u) << a;
 }
 
+// ---- The real system through quarn-forth -------------------------------------------------
+
+class forth_system_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(QUARN_BUILD_DIR) / "forth.img")) GTEST_SKIP() << "no forth.img";
+    }
+    scratch_directory dir;
+};
+
+TEST_F(forth_system_test, PromptAnswersEachLineUntilTheEndOfInputOrBye) {
+    struct row {
+        const char *what;
+        const char *input;
+        const char *expected;
+    };
+    const row rows[] = {
+        {"end of input", "2 3 + .\n: square dup * ;\n4 square .\n", "5  ok\n ok\n16  ok\n"},
+        {"bye", "1 .\nbye\n2 .\n", "1  ok\n"},
+        {"an error", "frob\n1 .\n", "undefined word: frob\n1  ok\n"},
+    };
+    for (const row &r : rows) {
+        process_result result = quarn_forth("", dir.path(), r.input);
+        EXPECT_EQ(result.out, r.expected) << r.what;
+        EXPECT_EQ(result.status, 0) << r.what;
+        EXPECT_EQ(result.err, "") << r.what;
+    }
+}
+
+TEST_F(forth_system_test, PlainQuarnRunsTheSystemInteractively) {
+    process_result r = run_process(shell_quote(QUARN_BINARY) + " " +
+                                       shell_quote(std::string(QUARN_BUILD_DIR) + "/forth.img"),
+                                   dir.path(), "2 3 + .\n");
+    EXPECT_EQ(r.out, "5  ok\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(forth_system_test, ProgramReadsItsArguments) {
+    write_text_file(dir.path() / "args.fs",
+                    "argc . 0 argv type cr next-arg type cr next-arg type cr\n"
+                    "next-arg . . 3 argv . . cr\n");
+    process_result r = quarn_forth("args.fs one 'two words'", dir.path());
+    EXPECT_EQ(r.out, "3 \nargs.fs\none\ntwo words\n0 0 0 0 \n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(forth_system_test, EvalLineRunsBeforeTheScript) {
+    write_text_file(dir.path() / "prog.fs", "two . cr\n");
+    process_result r = quarn_forth("-e ': two 2 ;' prog.fs", dir.path());
+    EXPECT_EQ(r.out, "2 \n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(forth_system_test, ErrorsEndABatchRunWithStatus1) {
+    write_text_file(dir.path() / "prog.fs", "1 . cr\nfrob\n2 . cr\n");
+    process_result r = quarn_forth("prog.fs", dir.path());
+    EXPECT_EQ(r.out, "1 \nprog.fs:2: undefined word: frob\n");
+    EXPECT_EQ(r.status, 1);
+
+    r = quarn_forth("-e 'frob'", dir.path());
+    EXPECT_EQ(r.out, "undefined word: frob\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(forth_system_test, ProgramLeavesWithItsOwnStatus) {
+    process_result r = quarn_forth("-e '7 (bye-status)'", dir.path());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 7);
+}
+
+// FILE may be any path; the files the program itself opens are names of the current
+// directory, so a script elsewhere includes the current directory's lib.fs.
+TEST_F(forth_system_test, ScriptOfAnotherDirectoryIncludesFromTheCurrentOne) {
+    fs::create_directories(dir.path() / "scripts");
+    fs::create_directories(dir.path() / "work");
+    write_text_file(dir.path() / "scripts" / "main.fs", "include lib.fs\nhi\n");
+    write_text_file(dir.path() / "scripts" / "lib.fs", ": hi .\" wrong lib\" cr ;\n");
+    write_text_file(dir.path() / "work" / "lib.fs", ": hi .\" hi\" cr ;\n");
+    process_result r = quarn_forth("../scripts/main.fs", dir.path() / "work");
+    EXPECT_EQ(r.out, "hi\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 } // namespace
