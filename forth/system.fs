@@ -1,0 +1,46 @@
+\ The system around the word sets: environment queries, Facility's page, the host
+\ block that quarn-forth fills (arguments, a script, -e text), save-image, and the start.
+
+: environment? ( c-addr u -- false | i*x true )
+  2dup s" /COUNTED-STRING" (str=) if 2drop 255 true exit then
+  2dup s" /HOLD" (str=) if 2drop 1024 true exit then
+  2dup s" /PAD" (str=) if 2drop 1024 true exit then
+  2dup s" ADDRESS-UNIT-BITS" (str=) if 2drop 8 true exit then
+  2dup s" FLOORED" (str=) if 2drop true true exit then
+  2dup s" MAX-CHAR" (str=) if 2drop 255 true exit then
+  2dup s" MAX-D" (str=) if 2drop -1 [ -1 1 rshift ] literal true exit then
+  2dup s" MAX-N" (str=) if 2drop [ -1 1 rshift ] literal true exit then
+  2dup s" MAX-U" (str=) if 2drop -1 true exit then
+  2dup s" MAX-UD" (str=) if 2drop -1 -1 true exit then
+  2dup s" RETURN-STACK-CELLS" (str=) if 2drop 8128 true exit then
+  2dup s" STACK-CELLS" (str=) if 2drop 8128 true exit then
+  2dup s" WORDLISTS" (str=) if 2drop 16 true exit then
+  2dup s" #LOCALS" (str=) if 2drop 64 true exit then
+  2drop false ;
+
+: page ( -- ) 0 20 (syscall) drop ;
+
+\ ---- the host block
+: (host) ( offset -- a-addr ) (host-block) + ;
+: (filled?) ( -- flag ) (host-flags) 2 and 0<> ;
+: argc ( -- u ) (filled?) if 56 (host) @ else 0 then ;
+: argv ( u -- c-addr u2 ) dup argc u< if 2 cells * 64 (host) @ + dup @ swap cell+ @ else drop 0 0 then ;
+variable (arg#)
+: next-arg ( -- c-addr u ) (arg#) @ argc u< if (arg#) @ argv 1 (arg#) +! else 0 0 then ;
+
+\ save-image ( c-addr u -- ior ): memory from 0 to here, as an image file
+: save-image ( c-addr u -- ior )
+  align w/o bin create-file ?dup if nip exit then
+  >r 0 here r@ write-file r> close-file or ;
+
+: (run-eval) ( -- ) 40 (host) @ 48 (host) @ evaluate ;
+: (run-script) ( -- ) 24 (host) @ 32 (host) @ 16 (host) @ 1+ (include-file) ;
+: (run) ( xt -- ) catch ?dup if (error) then ;
+: cold ( -- )
+  (rp0) rp! (sp0) sp! 0 (handler) ! (locals-base) (lp) ! 1 (arg#) ! (reset)
+  (filled?) if
+    48 (host) @ if ['] (run-eval) (run) then
+    16 (host) @ -1 <> if ['] (run-script) (run) then
+    (batch?) if 0 (bye-status) then
+  then quit ;
+' cold (boot) !
