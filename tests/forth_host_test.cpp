@@ -300,7 +300,7 @@ TEST_F(forth_system_test, ProgramReadsItsArguments) {
                     "argc . 0 argv type cr next-arg type cr next-arg type cr\n"
                     "next-arg . . 3 argv . . cr\n");
     process_result r = quarn_forth("args.fs one 'two words'", dir.path());
-    EXPECT_EQ(r.out, "3 \nargs.fs\none\ntwo words\n0 0 0 0 \n");
+    EXPECT_EQ(r.out, "3 args.fs\none\ntwo words\n0 0 0 0 \n");
     EXPECT_EQ(r.status, 0);
 }
 
