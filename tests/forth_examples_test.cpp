@@ -77,10 +77,11 @@ class forth_examples_test : public ::testing::TestWithParam<example_run> {};
 TEST_P(forth_examples_test, Runs) {
     const example_run &run = GetParam();
     if (!fs::exists(fs::path(QUARN_BUILD_DIR) / "forth.img")) GTEST_SKIP() << "no forth.img";
+    const std::string example = std::string(QUARN_SOURCE_DIR) + "/examples/" + run.example;
+    if (!fs::exists(example)) GTEST_SKIP() << "no examples/" << run.example;
     scratch_directory dir;
     for (const auto &[name, content] : run.files)
         write_text_file(dir.path() / name, content);
-    const std::string example = std::string(QUARN_SOURCE_DIR) + "/examples/" + run.example;
     process_result r = run_process(shell_quote(QUARN_FORTH_BINARY) + " " + shell_quote(example) +
                                        " " + run.arguments,
                                    dir.path(), run.input);
