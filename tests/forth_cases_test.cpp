@@ -50,10 +50,17 @@ bool after_prefix(const std::string &line, const std::string &prefix, std::strin
     return true;
 }
 
+// Letters and digits of the text; each run of other characters becomes one '_'.
 std::string test_name(const std::string &text) {
     std::string name;
-    for (char c : text)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : text) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
     return name;
 }
 
