@@ -1,11 +1,13 @@
 // quarn-forth, the host side of the Forth system: its command line, what it writes into the
 // host block of the image, the exit status it takes back, and where it finds forth.img.
 // The image is a stand-in (tests/fixtures/fake_forth.qasm) that reports its host block.
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "services/files.hpp"
 #include "services/system_call.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tools/forth_runner.hpp"
@@ -256,6 +258,27 @@ TEST_F(host_block_test, CommandThatDoesNotFitLeavesTheBlockUntouched) {
     EXPECT_FALSE(fill_host_block(block, command, 0));
     for (cell a = 0; a < MEMORY_SIZE; a += CELL_SIZE)
         ASSERT_EQ(cell_at(a), 0u) << a;
+}
+
+// The script is opened by the host into the machine's file table: the lowest free slot,
+// not inherited by a shell command the program runs, and never a directory.
+TEST_F(host_block_test, HostPathOpensIntoTheLowestFreeSlot) {
+    scratch_directory dir;
+    fs::create_directories(dir.path() / "sub");
+    write_text_file(dir.path() / "sub" / "prog.fs", "x\n");
+    const std::string path = (dir.path() / "sub" / "prog.fs").string();
+
+    file_table[0] = std::fopen(path.c_str(), "r");
+    int fid = open_host_path_for_reading(path.c_str());
+    ASSERT_EQ(fid, 1);
+    EXPECT_NE(fcntl(fileno(file_table[1]), F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_EQ(open_host_path_for_reading((dir.path() / "sub").string().c_str()), -1);
+    EXPECT_EQ(open_host_path_for_reading((dir.path() / "missing").string().c_str()), -1);
+    EXPECT_EQ(file_table[2], nullptr);
+
+    for (unsigned i = 2; i < FILE_TABLE_SIZE; i++)
+        file_table[i] = std::fopen(path.c_str(), "r");
+    EXPECT_EQ(open_host_path_for_reading(path.c_str()), -1);
 }
 
 // ---- The real system through quarn-forth -------------------------------------------------
