@@ -58,7 +58,7 @@
 
 \ ---- memory
 : aligned ( addr -- a-addr ) 7 + -8 and ;
-: allot ( n -- ) dp +! ;
+: allot ( n -- ) dup here + (dict-limit) u> if -8 throw then dp +! ;
 : cmove ( c-addr1 c-addr2 u -- )
   begin dup while >r over c@ over c! 1+ swap 1+ swap r> 1- repeat drop 2drop ;
 : cmove> ( c-addr1 c-addr2 u -- )
@@ -99,13 +99,13 @@
   dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
 : (find-or-throw) ( c-addr u -- nt ) 2dup (error-word!) find-name dup 0= if -13 throw then ;
 : ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
-: ['] ( "name" -- ) ' [ ' literal compile, ] ; immediate compile-only
+: ['] ( "name" -- ) ' state @ if [ ' literal compile, ] then ; immediate
 : [compile] ( "name" -- ) ' compile, ; immediate
 : postpone ( "name" -- )
   parse-name (find-or-throw) dup name>xt swap (immediate?)
   if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
 : char ( "name" -- char ) parse-name drop c@ ;
-: [char] ( "name" -- ) char postpone literal ; immediate compile-only
+: [char] ( "name" -- ) char state @ if postpone literal then ; immediate
 : recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
 : decimal ( -- ) 10 base ! ;
 : hex ( -- ) 16 base ! ;
@@ -114,24 +114,22 @@
 \ a spare cell for DOES>, then the body.
 : (new-word) ( "name" -- ) parse-name (header) (reveal) ;
 : create ( "name" -- )
-  (new-word) [ 1 63 lshift 63 or ] literal , here 2 cells + , [ 1 63 lshift 1 or ] literal , ;
+  (new-word) (lit-ret-word) , here 2 cells + , (return-word) , ;
 : >body ( xt -- a-addr ) 3 cells + ;
-: (does>) ( a -- ) (latest-xt) @ [ 28 6 lshift 63 or ] literal over ! 2 cells + swap 2 or swap ! ;
+: (does>) ( a -- ) (latest-xt) @ (lit-jump-word) over ! 2 cells + swap 2 or swap ! ;
 : does> ( -- )
-  31 (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
+  (op-lit) (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
 : variable ( "name" -- ) create 0 , ;
-: 2variable ( "name" -- ) create 0 , 0 , ;
 : buffer: ( u "name" -- ) create allot ;
-: constant ( x "name" -- ) (new-word) [ 1 63 lshift 63 or ] literal , , ;
-: 2constant ( x1 x2 "name" -- ) create , , does> 2@ ;
+: constant ( x "name" -- ) (new-word) (lit-ret-word) , , ;
 \ a value is [ lit @ ret ] with the address of its cell
-: value ( x "name" -- ) (new-word) [ 1 63 lshift 7 6 lshift or 63 or ] literal , here cell+ , , ;
+: value ( x "name" -- ) (new-word) (value-word) , here cell+ , , ;
 : (value-cell) ( xt -- a-addr ) 2 cells + ;
 : to ( x "name" -- ) ' (value-cell) state @ if postpone literal postpone ! else ! then ; immediate
 \ a deferred word is [ lit @ >r ret ] with the address of its cell: a jump to its action
 : (no-action) ( -- ) -21 throw ;
 : defer ( "name" -- )
-  (new-word) [ 1 63 lshift 21 11 lshift or 7 6 lshift or 63 or ] literal , here cell+ ,
+  (new-word) (defer-word) , here cell+ ,
   ['] (no-action) , ;
 : defer@ ( xt1 -- xt2 ) 2 cells + @ ;
 : defer! ( xt2 xt1 -- ) 2 cells + ! ;
@@ -171,7 +169,8 @@ variable (leaves)
 : leave ( -- ) 0 (jump,) (leave,) ; immediate compile-only
 : (loop-end) ( C: leaves dest -- ) (branch,) (resolve-leaves) postpone unloop (leaves) ! ;
 : loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate compile-only
-: +loop ( C: leaves dest -- ) ['] (+loop) (call,) (loop-end) ; immediate compile-only
+: +loop ( C: leaves dest -- ) \ done when the index crosses from limit - 1 to limit
+  postpone (+loop-a) postpone (+loop-b) (loop-end) ; immediate compile-only
 
 \ ---- case
 : case ( C: -- 0 ) 0 ; immediate compile-only
@@ -199,7 +198,7 @@ variable (leaves)
   (base-prefix) dup 0= if 2drop 0 exit then
   over c@ 45 = dup >r if 1 /string then
   dup 0= if r> drop 2drop 0 exit then
-  0 0 2swap >number
+  over >r 0 0 2swap >number over r> = if 2drop 2drop r> drop 0 exit then
   dup 0= if 2drop drop r> if negate then 1 exit then
   1 = swap c@ 46 = and if r> if dnegate then 2 exit then
   2drop r> drop 0 ;
@@ -212,7 +211,7 @@ variable (leaves)
 \ ---- pictured numeric output, in a buffer below (scratch) + 5120
 variable (hld)
 : <# ( -- ) [ (scratch) 5120 + ] literal (hld) ! ;
-: hold ( char -- ) (hld) @ 1- dup (hld) ! c! ;
+: hold ( char -- ) (hld) @ 1- dup [ (scratch) 4096 + ] literal u< if -17 throw then dup (hld) ! c! ;
 : holds ( c-addr u -- ) begin dup while 1- 2dup + c@ hold repeat 2drop ;
 : (ud/mod) ( ud u -- rem ud2 ) >r 0 r@ um/mod r> swap >r um/mod r> ;
 : # ( ud1 -- ud2 ) base @ (ud/mod) rot dup 9 > if 7 + then 48 + hold ;
@@ -236,7 +235,7 @@ variable (hld)
 
 \ ---- exceptions: messages; the place of the error, noted at each throw
 : abort ( i*x -- ) ( R: j*x -- ) -1 throw ;
-2variable (abort-message)
+create (abort-message) 0 , 0 ,
 : (abort") ( i*x flag c-addr u -- ) rot if (abort-message) 2! -2 throw then 2drop ;
 : abort" ( "ccc<quote>" -- )
   34 parse state @ if postpone sliteral postpone (abort") else (transient-string) (abort") then ; immediate
@@ -321,7 +320,7 @@ create (messages)
 : (report) ( n -- ) \ the message of an error that nobody caught
   dup -1 = if drop exit then
   (error-line) @ if (error-file) (error-file-length) @ type [char] : emit
-    (error-line) @ 0 <# #s #> type ." : " then
+    base @ decimal (error-line) @ 0 <# #s #> type base ! ." : " then
   dup -2 = if drop (abort-message) 2@ type cr exit then
   dup (message) if type else ." exception " dup 0 .r then
   (names-word?) if ." : " (error-word) @ (error-word) cell+ @ type then cr ;
@@ -335,7 +334,7 @@ defer (on-reset) ' (noop) is (on-reset)
 : (reset) ( -- ) \ after an error: no definition left unfinished, input from the console
   (on-reset)
   (def-start) @ ?dup if dp ! 0 (def-start) ! 0 (pending) ! then
-  postpone [ 0 (error-line) ! decimal (sp0) sp!
+  postpone [ 0 (error-line) ! (sp0) sp!
   [ (scratch) 1024 - ] literal (source-stack) !
   (source) 8 cells erase [ (scratch) 17408 - ] literal (source) 7 cells + ! ;
 : (error) ( n -- ) \ reports the error; ends a batch run

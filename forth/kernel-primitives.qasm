@@ -531,4 +531,20 @@ n_p65:  .cell n_p64
         .cell 9
         cell dup + dup + gate ret
 
-.equ LAST_PRIMITIVE n_p65
+        .align
+n_p66:  .cell n_p65
+        .byte 9, "(+loop-a)"
+        .align
+        [ r> over + dup r@ negate + rot swap over u< swap ]
+        .cell 9 | F_COMPILE_ONLY
+        [ ret ]
+
+        .align
+n_p67:  .cell n_p66
+        .byte 9, "(+loop-b)"
+        .align
+        [ 0 < xor swap >r ]
+        .cell 9 | F_COMPILE_ONLY
+        [ ret ]
+
+.equ LAST_PRIMITIVE n_p67

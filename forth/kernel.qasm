@@ -26,8 +26,11 @@
 .equ F_COMPILE_ONLY 0x200
 
 .equ RETURN_WORD    0x8000000000000001   ; a packed word that only returns
-.equ ZERO_WORD      0x39                 ; [ 0 ]: what a jump puts before its branch word
-.equ LIT_ZERO_WORD  ((OPV_ZERO << 6) | (OPV_LIT << 1) | 1)   ; [ lit 0 ]: a DOES> word
+.equ ZERO_WORD      ((OPV_ZERO << 1) | 1)                    ; [ 0 ]: what a jump puts before its branch word
+.equ LIT_ZERO_WORD  ((OPV_ZERO << 6) | (OPV_LIT << 1) | 1)   ; [ lit 0 ]: a DOES> word, a jump to its code
+.equ LIT_RET_WORD   ((OPV_LIT << 1) | 1 | RETURN_WORD)      ; [ lit ret ]: a constant, a created word
+.equ LIT_FETCH_RET_WORD ((OPV_FETCH << 6) | LIT_RET_WORD)   ; [ lit @ ret ]: a value
+.equ LIT_FETCH_TO_R_RET_WORD ((OPV_TO_R << 11) | LIT_FETCH_RET_WORD)   ; [ lit @ >r ret ]: a deferred word
 
 .equ KIND_NONE      0           ; what the compiler placed last
 .equ KIND_PACKED    1
@@ -338,9 +341,60 @@ n_c_opnames: .cell n_c_dict_limit
 c_opnames:
         lit opcode_names ret
 
+; the machine words that the Forth sources place themselves
+        .align
+n_c_op_lit: .cell n_c_opnames
+        .byte 8, "(op-lit)"
+        .align
+        .cell 0, 8
+c_op_lit:
+        lit OPV_LIT ret
+        .align
+n_c_return_word: .cell n_c_op_lit
+        .byte 13, "(return-word)"
+        .align
+        .cell 0, 13
+c_return_word:
+        lit RETURN_WORD ret
+        .align
+n_c_jump_word: .cell n_c_return_word
+        .byte 11, "(jump-word)"
+        .align
+        .cell 0, 11
+c_jump_word:
+        lit ZERO_WORD ret
+        .align
+n_c_lit_ret_word: .cell n_c_jump_word
+        .byte 14, "(lit-ret-word)"
+        .align
+        .cell 0, 14
+c_lit_ret_word:
+        lit LIT_RET_WORD ret
+        .align
+n_c_lit_zero_word: .cell n_c_lit_ret_word
+        .byte 15, "(lit-jump-word)"
+        .align
+        .cell 0, 15
+c_lit_zero_word:
+        lit LIT_ZERO_WORD ret
+        .align
+n_c_value_word: .cell n_c_lit_zero_word
+        .byte 12, "(value-word)"
+        .align
+        .cell 0, 12
+c_value_word:
+        lit LIT_FETCH_RET_WORD ret
+        .align
+n_c_defer_word: .cell n_c_value_word
+        .byte 12, "(defer-word)"
+        .align
+        .cell 0, 12
+c_defer_word:
+        lit LIT_FETCH_TO_R_RET_WORD ret
+
 ; ---- console and the end of the run
         .align
-n_x_execute: .cell n_c_opnames
+n_x_execute: .cell n_c_defer_word
         .byte 7, "execute"
         .align
         .cell 0, 7
@@ -474,16 +528,7 @@ n_x_rethrow_w: .cell n_x_throw
 x_rethrow_w:
         jump x_rethrow
         .align
-n_x_plusloop: .cell n_x_rethrow_w
-        .byte 7, "(+loop)"
-        .align
-        .cell 0, 7
-x_plusloop:                             ; ( n -- flag ) R: limit index ret; true when done
-        r> swap r> over +
-        dup r@ negate + rot swap over u< swap 0 < xor
-        swap >r swap >r ret
-        .align
-n_same_chars: .cell n_x_plusloop
+n_same_chars: .cell n_x_rethrow_w
         .byte 12, "(same-chars)"
         .align
         .cell 0, 12
@@ -833,6 +878,8 @@ n_x_slot: .cell n_x_include
         .cell 0, 7
 x_slot:
         lit v_open @ 0branch sl_new
+        dup lit OPV_NEGATE xor 0branch sl_negate
+sl_check:
         lit v_nslots @ lit 12 u< 0branch sl_12
 sl_add:
         lit v_nslots @ lit 5 um* drop 1 + lshift lit v_open @ @ or lit v_open @ ! drop
@@ -843,6 +890,12 @@ sl_12:
 sl_12b:
         dup lit 4 u< 0branch sl_new
         jump sl_add
+sl_negate:                              ; a negate after a lit slot negates the literal cell
+        lit v_open @ @ 1 rshift lit v_nslots @ lit 5 um* drop lit -5 + rshift lit 31 and
+        lit OPV_LIT xor 0branch sl_fold
+        jump sl_check
+sl_fold:
+        drop lit v_dp @ lit -8 + dup @ negate swap ! drop ret
 sl_new:
         call x_here dup lit v_open ! drop lit v_last ! drop
         1 call x_comma 0 lit v_nslots ! drop

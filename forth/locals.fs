@@ -1,4 +1,4 @@
-\ Locals: {: args | vals -- outs :}. The locals of a definition are a frame on the
+\ Locals: {: args | vals -- outs :}, (local) and locals|. The locals of a definition are a frame on the
 \ locals stack, (lp) pointing above it; a local's name is an immediate word in a
 \ wordlist of its own, searched first while the definition is compiled, that compiles
 \ the access to its cell. The names live in scratch memory, not in the dictionary.
@@ -20,16 +20,16 @@ variable (local-names)
 : (local-header) ( c-addr u -- ) \ an immediate word that pushes its index and jumps to (local,)
   (def-start) @ >r (latest-xt) @ >r (latest-nt) @ >r (pending) @ >r
   dp @ >r (local-names) @ dp ! current @ >r (locals-wid) current !
-  (header) (reveal) [ 28 6 lshift 63 or ] literal , (#locals) @ , ['] (local,) 2 or ,
+  (header) (reveal) (lit-jump-word) , (#locals) @ , ['] (local,) 2 or ,
   immediate here (local-names) ! r> current ! r> dp !
   r> (pending) ! r> (latest-nt) ! r> (latest-xt) ! r> (def-start) ! ;
 : (end-locals) ( -- )
-  (#locals) @ if get-order swap drop 1- set-order then
+  #order @ if context @ (locals-wid) = if get-order nip 1- set-order then then
   0 (locals-wid) ! 0 (#locals) ! (names-start) (local-names) ! ;
-: (begin-locals,) ( -- )
-  get-order (locals-wid) swap 1+ set-order
-  (#locals) @ (frame,)
-  (#args) @ if 0 (#args) @ 1- do i (local-addr,) postpone ! -1 +loop then ;
+: (begin-frame,) ( -- )
+  get-order (locals-wid) swap 1+ set-order (#locals) @ (frame,) ;
+: (begin-locals,) ( -- ) \ the last argument takes the top of the stack
+  (begin-frame,) (#args) @ if 0 (#args) @ 1- do i (local-addr,) postpone ! -1 +loop then ;
 : {: ( "args | vals -- outs :}" -- )
   (#locals) @ if -22 throw then
   0 (#args) ! 0 (locals-mode) !
@@ -42,6 +42,15 @@ variable (local-names)
       (locals-mode) @ 0= if (#args) @ 1+ (#args) ! then
     then then then
   repeat 2drop (#locals) @ if (begin-locals,) then ; immediate
+
+\ (local) and locals|: every local is an argument, and the first takes the top of the stack
+: (local) ( c-addr u -- )
+  dup if (local-header) (#locals) @ 1+ (#locals) ! exit then
+  2drop (#locals) @ if (begin-frame,) (#locals) @ 0 do i (local-addr,) postpone ! loop then ;
+: locals| ( "name ... name |" -- )
+  (#locals) @ if -22 throw then
+  begin parse-name dup 0= if -39 throw then 2dup s" |" (str=) 0= while (local) repeat
+  2drop 0 0 (local) ; immediate
 
 : exit ( -- ) (#locals) @ ?dup if negate (frame,) then postpone exit ; immediate
 : ; ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone ; ; immediate

@@ -19,6 +19,8 @@
   2drop false ;
 
 : page ( -- ) 0 20 (syscall) drop ;
+\ at-xy moves the cursor with the terminal's escape sequence (column and row from 0)
+: at-xy ( u1 u2 -- ) 27 emit ." [" 1+ 0 .r ." ;" 1+ 0 .r ." H" ;
 
 \ ---- the host block
 : (host) ( offset -- a-addr ) (host-block) + ;

@@ -51,7 +51,7 @@ variable (see-end)
 : (.slot) ( op -- ) cells (opcode-names) + count type space ;
 : (see-packed) ( a w -- a' )
   ." [ " dup >r 1 rshift [ -1 2 rshift ] literal and 0 >r
-  begin dup while dup 31 and dup (.slot) 31 = if r> 1+ >r then 5 rshift repeat drop
+  begin dup while dup 31 and dup (.slot) (op-lit) = if r> 1+ >r then 5 rshift repeat drop
   r> r> 0< if ." ret " then ." ]"
   swap cell+ swap 0 ?do cr dup (.addr) ."   .cell " dup @ . cell+ loop ;
 : (see-cell) ( a -- a' )
@@ -62,3 +62,18 @@ variable (see-end)
 : see ( "name" -- )
   parse-name (find-or-throw) ." : " dup cell+ count type dup >r name>xt (see-code)
   ." ;" r> (immediate?) if ."  immediate" then cr ;
+
+\ ---- names and wordlists
+: name>string ( nt -- c-addr u ) cell+ count ;
+: name>interpret ( nt -- xt ) name>xt ;
+: name>compile ( nt -- x xt ) dup name>xt swap (immediate?) if ['] execute else ['] compile, then ;
+: traverse-wordlist ( i*x xt wid -- j*x )
+  @ begin dup while 2>r r@ 2r@ drop execute 0= if 2r> 2drop exit then 2r> @ repeat 2drop ;
+\ synonym: a header of its own, the old word's inline operations and flags, and a jump to it
+: synonym ( "newname" "oldname" -- )
+  parse-name parse-name (find-or-throw) name>xt >r (header) (reveal)
+  r@ 16 - @ (latest-xt) @ 16 - !
+  r@ 8 - @ 768 and (latest-xt) @ 8 - dup @ rot or swap !
+  (jump-word) , r> 2 or , ;
+: cs-pick ( C: destu ... orig0|dest0 u -- destu ... orig0|dest0 destu ) pick ;
+: cs-roll ( C: origu|destu ... orig0|dest0 u -- ... origu|destu ) roll ;

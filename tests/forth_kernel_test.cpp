@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                        make_packed_word({}, true)}},
         compiled_case{"a short colon definition is compiled in place of its call", ": sq dup * ; : it sq sq ;",
                       {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP, OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
+        compiled_case{"a negate after a literal negates the cell", ": it 5 2 - ;",
+                      {make_packed_word({OP_LIT, OP_LIT, OP_ADD}, true), 5, static_cast<cell>(-2)}},
         compiled_case{"a constant compiles as a literal", "7 constant seven : it seven 1+ ;",
                       {make_packed_word({OP_LIT, OP_ONE, OP_ADD}, true), 7}}),
     compiled_name);
@@ -162,6 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                      ": t 10 0 do i 4 = if leave then i . loop ; t : u 1 4 do i . -1 +loop ; u\n",
                      "0 1 2 3 4 3 2 1  ok\n"},
         snippet_case{"locals", {}, ": t {: a b | c :} a b - to c c c * ; 7 3 t .\n", "16  ok\n"},
+        snippet_case{"an error in a nested include names the inner file",
+                     {{"outer.fs", "1 .\ninclude inner.fs\n2 .\n"}, {"inner.fs", ": t ;\nt frob\n"}},
+                     "include outer.fs\n3 .\n", "1 inner.fs:2: undefined word: frob\n3  ok\n"},
+        snippet_case{"read-line to the end of a file",
+                     {{"data.txt", "ab\n\ncd"}},
+                     "create b 80 allot s\" data.txt\" r/o open-file throw value f\n"
+                     ": rd b 80 f read-line throw . . ; rd rd rd rd\n",
+                     " ok\n-1 2 -1 0 -1 2 0 0  ok\n"},
         snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
     snippet_name);
 
