@@ -86,6 +86,14 @@ TEST(forth_host_test, CommandLineReachesTheHostBlock) {
     }
 }
 
+TEST(forth_host_test, ValuesMayBeAttachedToTheirOptions) {
+    scratch_directory dir;
+    process_result r =
+        quarn_forth("--image=" + shell_quote(FAKE_FORTH_IMAGE) + " -e'2 3 +'", dir.path());
+    EXPECT_EQ(r.out, report(BATCH, "-1", "", "2 3 +", {"quarn-forth"}));
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(forth_host_test, ScriptIsFoundByItsAbsolutePathFromAnyDirectory) {
     scratch_directory dir;
     fs::create_directories(dir.path() / "elsewhere");
@@ -153,7 +161,11 @@ TEST(forth_host_test, ErrorsNameTheToolAndTheFileAndRunNothing) {
          std::string("quarn-forth: unknown option '--bogus'\n") + USAGE},
         {"-e without its code", "-e", 1,
          std::string("quarn-forth: option '-e' needs a value\n") + USAGE},
-        {"-e twice", "-e 1 -e 2", 1, std::string("quarn-forth: option '-e' given twice\n") + USAGE},
+        {"-e twice", "-e 1 -e2", 1, std::string("quarn-forth: option '-e' given twice\n") + USAGE},
+        {"--image twice", with_fake_image("--image=x.img"), 1,
+         std::string("quarn-forth: option '--image' given twice\n") + USAGE},
+        {"an option that only begins as one", "--images x.img", 1,
+         std::string("quarn-forth: unknown option '--images'\n") + USAGE},
         {"a missing script", with_fake_image("nope.fs"), 2, "quarn-forth: cannot open 'nope.fs'\n"},
         {"a directory as the script", with_fake_image("folder"), 2,
          "quarn-forth: cannot open 'folder'\n"},

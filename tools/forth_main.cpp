@@ -68,12 +68,20 @@ command_line parse_command_line(int argc, char **argv) {
             c.help = true;
         } else if (a == "--version") {
             c.version = true;
-        } else if (a == "-e" || a == "--image") {
-            std::optional<std::string> &slot = a == "-e" ? c.forth.eval : c.image;
-            if (slot)
-                c.error = "option '" + std::string(a) + "' given twice";
+        } else if (a.substr(0, 2) == "-e" || a.substr(0, 7) == "--image") {
+            // As the other tools take values: "-e CODE", "-eCODE", "--image=IMAGE".
+            bool eval = a[1] == 'e';
+            std::string_view name = eval ? "-e" : "--image";
+            std::string_view attached = a.substr(name.size());
+            std::optional<std::string> &slot = eval ? c.forth.eval : c.image;
+            if (!eval && !attached.empty() && attached[0] != '=')
+                c.error = "unknown option '" + std::string(a) + "'";
+            else if (slot)
+                c.error = "option '" + std::string(name) + "' given twice";
+            else if (!attached.empty())
+                slot = std::string(attached.substr(eval ? 0 : 1));
             else
-                slot = value_of(a);
+                slot = value_of(name);
         } else {
             c.error = "unknown option '" + std::string(a) + "'";
         }
