@@ -13,10 +13,13 @@
 //     reads them from the two locals instead. A write that may land on either cell (a
 //     return-stack push, a store by address) is followed by reloading what it may have
 //     hit, and so is every gate service. sp, sp + 8 and sp + 16 never share a cell.
-//  7. Dispatch has no test on its way: a word's kind and its first slot are decoded by one
-//     jump through word_dispatch; each slot ends by jumping through slot_dispatch to the
-//     next. Slot value 0 is the only place that tests for the end of the word: a zero
-//     slot with no higher slot set ends it.
+//  7. Dispatch looks at two slots at a time and has no test on its way. Each operation has
+//     one body (BODY_OP_...) and three kinds of label: alone (it consumes one slot), last
+//     (it consumes its slot and the zero slot after it, then ends the word when no higher
+//     slot is set), and fused with the operation after it for the pairs in
+//     QUARN_FUSED_PAIRS. pair_dispatch, indexed by the next two slots, picks one of them;
+//     word_dispatch, indexed by the low 11 bits of an instruction word, picks the call or
+//     the branch or the label for the first two slots of a packed word.
 #pragma once
 
 #include <bit>
@@ -35,24 +38,66 @@ struct unobserved_run {
 //   bool before_word(const registers &)  called before each fetch; false stops the run
 //   bool after_gate()                    called after each gate service; false stops it
 // An observed run returns the registers it stopped with. A hook may change memory.
+// Slot pairs run by one label, the first operation in the lower slot. Common pairs of
+// Forth-like code: a constant or a copy followed by the operation that consumes it.
+#define QUARN_FUSED_PAIRS(P)                                                                       \
+    P(OP_LIT, OP_ADD)                                                                              \
+    P(OP_LIT, OP_U_LESS)                                                                           \
+    P(OP_LIT, OP_LESS)                                                                             \
+    P(OP_LIT, OP_AND)                                                                              \
+    P(OP_LIT, OP_FETCH)                                                                            \
+    P(OP_LIT, OP_STORE)                                                                            \
+    P(OP_ONE, OP_ADD)                                                                              \
+    P(OP_CELL, OP_ADD)                                                                             \
+    P(OP_DUP, OP_LIT)                                                                              \
+    P(OP_DUP, OP_FETCH)                                                                            \
+    P(OP_OVER, OP_OVER)                                                                            \
+    P(OP_OVER, OP_FETCH)                                                                           \
+    P(OP_OVER, OP_ADD)                                                                             \
+    P(OP_SWAP, OP_LIT)                                                                             \
+    P(OP_ROT, OP_ROT)                                                                              \
+    P(OP_ROT, OP_ADD)                                                                              \
+    P(OP_U_LESS, OP_ZERO_EQUALS)                                                                   \
+    P(OP_FETCH, OP_ADD)                                                                            \
+    P(OP_R_FETCH, OP_ADD)                                                                          \
+    P(OP_TO_R, OP_ROT)                                                                             \
+    P(OP_R_FROM, OP_ADD)                                                                           \
+    P(OP_STORE, OP_DROP)                                                                           \
+    P(OP_C_STORE, OP_DROP)                                                                         \
+    P(OP_UM_STAR, OP_DROP)
+
 template <class Observer> registers execute(registers start, Observer &observer) {
     static constexpr cell TRUE_FLAG = ~cell{0};
-
-    // Labels as values, generated from the opcode list. slot_dispatch is indexed by a slot
-    // value. word_dispatch by the low six bits of an instruction word: bit 0 clear is a
-    // call or a branch word (bit 1), bit 0 set a packed word whose slot 1 is bits 1 to 5.
-    static void *const slot_dispatch[OPCODE_COUNT] = {
-#define X(name, value, alias, effect) &&do_##name,
-        QUARN_OPCODES(X)
-#undef X
-    };
-    static void *const word_dispatch[2 * OPCODE_COUNT] = {
-#define X(name, value, alias, effect) ((value) & 1) ? &&do_branch_word : &&do_call_word, &&do_##name,
-        QUARN_OPCODES(X)
-#undef X
-    };
+    static constexpr unsigned PAIR_WIDTH = 2 * SLOT_WIDTH;
+    static constexpr cell PAIR_MASK = (cell{1} << PAIR_WIDTH) - 1;
     static_assert(PACKED_BIT == 1 && BRANCH_BIT == 2 && SLOT_SHIFT == 1,
-                  "word_dispatch decodes the kind and slot 1 from the low six bits");
+                  "word_dispatch decodes the kind and slots 1 and 2 from the low 11 bits");
+
+    // Labels as values. The two tables are filled on the first run, from the opcode list
+    // and the list of fused pairs.
+    static void *pair_dispatch[PAIR_MASK + 1];
+    static void *word_dispatch[2 * (PAIR_MASK + 1)];
+    if (word_dispatch[0] == nullptr) {
+        static void *const alone[OPCODE_COUNT] = {
+#define X(name, value, alias, effect) &&alone_##name,
+            QUARN_OPCODES(X)
+#undef X
+        };
+        static void *const last[OPCODE_COUNT] = {
+#define X(name, value, alias, effect) &&last_##name,
+            QUARN_OPCODES(X)
+#undef X
+        };
+        for (cell pair = 0; pair <= PAIR_MASK; pair++)
+            pair_dispatch[pair] = (pair >> SLOT_WIDTH) == 0 ? last[pair] : alone[pair & SLOT_MASK];
+#define P(first, second) pair_dispatch[first | second << SLOT_WIDTH] = &&fused_##first##_##second;
+        QUARN_FUSED_PAIRS(P)
+#undef P
+        for (cell low = 0; low < 2 * (PAIR_MASK + 1); low++)
+            word_dispatch[low] = is_packed_word(low)   ? pair_dispatch[low >> SLOT_SHIFT]
+                                 : is_branch_word(low) ? &&branch_word
+                                                       : &&call_word;
+    }
 
     cell pc = start.pc, sp = start.sp, rp = start.rp;
     cell tos = cell_at(sp), nos = cell_at(sp + 8);
@@ -62,13 +107,16 @@ template <class Observer> registers execute(registers start, Observer &observer)
     double_cell d{};
     quotient_remainder qr{};
 
-    // Runs the next slot. The slot values beyond a word's highest slot are zero, so a word
-    // ends in OP_NOP, which tests for it.
-#define NEXT_SLOT()                                                                                \
+#define NEXT_SLOTS() goto *pair_dispatch[slots & PAIR_MASK]
+    // After a last slot: the slots beyond a word's highest slot are zero.
+#define END_OR_NEXT_SLOTS()                                                                        \
     do {                                                                                           \
-        a = slots & SLOT_MASK;                                                                     \
-        slots >>= SLOT_WIDTH;                                                                      \
-        goto *slot_dispatch[a];                                                                    \
+        if (slots != 0) NEXT_SLOTS();                                                              \
+        if (has_return_flag(word)) {                                                               \
+            pc = cell_at(rp) & TARGET_MASK;                                                        \
+            rp += CELL_SIZE;                                                                       \
+        }                                                                                          \
+        NEXT_WORD();                                                                               \
     } while (0)
 
     // Stack moves on the cached cells; each writes the cell it makes.
@@ -97,202 +145,182 @@ template <class Observer> registers execute(registers start, Observer &observer)
         }                                                                                          \
     } while (0)
 
-next_word:
-    if constexpr (Observer::observes) {
-        if (!observer.before_word(registers{pc, rp, sp})) return registers{pc, rp, sp};
-        tos = cell_at(sp);
-        nos = cell_at(sp + 8);
-    }
-    word = cell_at(pc);
-    pc += CELL_SIZE; // before decoding: pc addresses the cell after the word
-    slots = slot_bits(word) >> SLOT_WIDTH;
-    goto *word_dispatch[word & (2 * OPCODE_COUNT - 1)];
+    // ---- Stack, memory and literal operations --------------------------------------------
 
-do_call_word:
+#define BODY_OP_NOP
+#define BODY_OP_SWAP                                                                               \
+    a = tos;                                                                                       \
+    tos = nos;                                                                                     \
+    nos = a;                                                                                       \
+    cell_at(sp) = tos;                                                                             \
+    cell_at(sp + 8) = nos;
+#define BODY_OP_ROT                                                                                \
+    a = cell_at(sp + 16);                                                                          \
+    cell_at(sp + 16) = nos;                                                                        \
+    nos = tos;                                                                                     \
+    tos = a;                                                                                       \
+    cell_at(sp + 8) = nos;                                                                         \
+    cell_at(sp) = tos;
+#define BODY_OP_C_FETCH                                                                            \
+    tos = byte_at(tos);                                                                            \
+    cell_at(sp) = tos;
+#define BODY_OP_FETCH                                                                              \
+    tos = cell_at(tos);                                                                            \
+    cell_at(sp) = tos;
+#define BODY_OP_DROP                                                                               \
+    sp += CELL_SIZE;                                                                               \
+    tos = nos;                                                                                     \
+    nos = cell_at(sp + 8);
+#define BODY_OP_TO_R                                                                               \
+    rp -= CELL_SIZE;                                                                               \
+    cell_at(rp) = tos;                                                                             \
+    sp += CELL_SIZE;                                                                               \
+    tos = nos;                                                                                     \
+    nos = cell_at(sp + 8);                                                                         \
+    RELOAD_IF_HIT(rp);
+    // The stores write the new top last: a store into that very cell is lost. nos is
+    // loaded after the store, which may have written it.
+#define BODY_OP_C_STORE                                                                            \
+    a = tos;                                                                                       \
+    byte_at(a) = static_cast<unsigned char>(nos);                                                  \
+    POP_INTO_TOP(a);
+#define BODY_OP_STORE                                                                              \
+    a = tos;                                                                                       \
+    cell_at(a) = nos;                                                                              \
+    POP_INTO_TOP(a);
+#define BODY_OP_DUP PUSH(tos);
+#define BODY_OP_OVER PUSH(nos);
+#define BODY_OP_R_FETCH PUSH(cell_at(rp));
+#define BODY_OP_R_FROM                                                                             \
+    a = cell_at(rp);                                                                               \
+    rp += CELL_SIZE;                                                                               \
+    PUSH(a);
+#define BODY_OP_ZERO PUSH(0);
+#define BODY_OP_ONE PUSH(1);
+#define BODY_OP_CELL PUSH(CELL_SIZE);
+#define BODY_OP_LIT                                                                                \
+    a = cell_at(pc);                                                                               \
+    pc += CELL_SIZE;                                                                               \
+    PUSH(a);
+
+    // ---- Arithmetic and logic -------------------------------------------------------------
+
+#define BODY_OP_ZERO_EQUALS                                                                        \
+    tos = tos == 0 ? TRUE_FLAG : 0;                                                                \
+    cell_at(sp) = tos;
+#define BODY_OP_NEGATE                                                                             \
+    tos = 0 - tos;                                                                                 \
+    cell_at(sp) = tos;
+#define BODY_OP_UM_STAR                                                                            \
+    d = multiply_double(nos, tos);                                                                 \
+    nos = d.low;                                                                                   \
+    tos = d.high;                                                                                  \
+    cell_at(sp + 8) = nos;                                                                         \
+    cell_at(sp) = tos;
+#define BODY_OP_ADD POP_INTO_TOP(nos + tos);
+#define BODY_OP_AND POP_INTO_TOP(nos & tos);
+#define BODY_OP_OR POP_INTO_TOP(nos | tos);
+#define BODY_OP_XOR POP_INTO_TOP(nos ^ tos);
+#define BODY_OP_U_LESS POP_INTO_TOP(nos < tos ? TRUE_FLAG : 0);
+#define BODY_OP_LESS                                                                               \
+    POP_INTO_TOP(static_cast<std::int64_t>(nos) < static_cast<std::int64_t>(tos) ? TRUE_FLAG : 0);
+#define BODY_OP_LSHIFT POP_INTO_TOP(shift_left(nos, tos));
+#define BODY_OP_RSHIFT POP_INTO_TOP(shift_right(nos, tos));
+    // nos is ud-high, tos the divisor. A quotient that would not fit, division by zero
+    // included, gives all ones twice.
+#define BODY_OP_UM_SLASH_MOD                                                                       \
+    c = cell_at(sp + 16);                                                                          \
+    qr = nos >= tos ? quotient_remainder{TRUE_FLAG, TRUE_FLAG} : divide_double(c, nos, tos);       \
+    sp += CELL_SIZE;                                                                               \
+    tos = qr.quotient;                                                                             \
+    nos = qr.remainder;                                                                            \
+    cell_at(sp) = tos;                                                                             \
+    cell_at(sp + 8) = nos;
+    // tos becomes the carry out.
+#define BODY_OP_ADD_CARRY                                                                          \
+    d = add_with_carry(cell_at(sp + 16), nos, tos);                                                \
+    sp += CELL_SIZE;                                                                               \
+    tos = d.high;                                                                                  \
+    nos = d.low;                                                                                   \
+    cell_at(sp) = tos;                                                                             \
+    cell_at(sp + 8) = nos;
+    // std::countr_zero and std::countl_zero give 64 for 0, as the machine does.
+#define BODY_OP_COUNT_ZEROS                                                                        \
+    c = tos != 0 ? std::countr_zero(nos) : std::countl_zero(nos);                                  \
+    POP_INTO_TOP(c);
+
+    // ---- The gate ----------------------------------------------------------------------------
+
+    // The selector is popped before the service sees sp; all registers and both cached
+    // cells are reloaded after it.
+#define BODY_OP_GATE                                                                               \
+    machine_registers = registers{pc, rp, sp + CELL_SIZE};                                         \
+    machine_gate(tos);                                                                             \
+    pc = machine_registers.pc;                                                                     \
+    rp = machine_registers.rp;                                                                     \
+    sp = machine_registers.sp;                                                                     \
+    tos = cell_at(sp);                                                                             \
+    nos = cell_at(sp + 8);                                                                         \
+    if constexpr (Observer::observes) {                                                            \
+        if (!observer.after_gate()) return registers{pc, rp, sp};                                  \
+    }
+
+    // ---- Words ---------------------------------------------------------------------------------
+
+    // Fetches and decodes the next instruction word. Every label that ends a word has a
+    // copy of it, so that each has its own jump to predict.
+#define NEXT_WORD()                                                                                \
+    do {                                                                                           \
+        if constexpr (Observer::observes) {                                                        \
+            if (!observer.before_word(registers{pc, rp, sp})) return registers{pc, rp, sp};        \
+            tos = cell_at(sp);                                                                     \
+            nos = cell_at(sp + 8);                                                                 \
+        }                                                                                          \
+        word = cell_at(pc);                                                                        \
+        pc += CELL_SIZE; /* before decoding: pc addresses the cell after the word */               \
+        slots = slot_bits(word);                                                                   \
+        goto *word_dispatch[word & (2 * PAIR_MASK + 1)];                                           \
+    } while (0)
+
+    NEXT_WORD();
+
+call_word:
     rp -= CELL_SIZE;
     cell_at(rp) = pc;
     RELOAD_IF_HIT(rp);
     pc = word_target(word);
-    goto next_word;
+    NEXT_WORD();
 
-do_branch_word:
+branch_word:
     a = tos;
     tos = nos; // popped whichever way the branch goes
     sp += CELL_SIZE;
     nos = cell_at(sp + 8);
-    if (a == 0) pc = word_target(word);
-    goto next_word;
+    pc = a == 0 ? word_target(word) : pc;
+    NEXT_WORD();
 
-    // A zero slot: nothing, or the end of the word when no higher slot is set.
-do_OP_NOP:
-    if (slots != 0) NEXT_SLOT();
-    if (has_return_flag(word)) {
-        pc = cell_at(rp) & TARGET_MASK;
-        rp += CELL_SIZE;
-    }
-    goto next_word;
+    // ---- The labels of every operation -------------------------------------------------------
 
-    // ---- Stack, memory and literal operations --------------------------------------------
+#define X(name, value, alias, effect)                                                              \
+    alone_##name : slots >>= SLOT_WIDTH;                                                           \
+    BODY_##name NEXT_SLOTS();                                                                      \
+    last_##name : slots >>= PAIR_WIDTH;                                                            \
+    BODY_##name END_OR_NEXT_SLOTS();
+    QUARN_OPCODES(X)
+#undef X
 
-do_OP_SWAP:
-    a = tos;
-    tos = nos;
-    nos = a;
-    cell_at(sp) = tos;
-    cell_at(sp + 8) = nos;
-    NEXT_SLOT();
-do_OP_ROT:
-    a = cell_at(sp + 16);
-    cell_at(sp + 16) = nos;
-    nos = tos;
-    tos = a;
-    cell_at(sp + 8) = nos;
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_C_FETCH:
-    tos = byte_at(tos);
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_FETCH:
-    tos = cell_at(tos);
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_DROP:
-    sp += CELL_SIZE;
-    tos = nos;
-    nos = cell_at(sp + 8);
-    NEXT_SLOT();
-do_OP_TO_R:
-    rp -= CELL_SIZE;
-    cell_at(rp) = tos;
-    sp += CELL_SIZE;
-    tos = nos;
-    nos = cell_at(sp + 8);
-    RELOAD_IF_HIT(rp);
-    NEXT_SLOT();
-do_OP_C_STORE:
-    a = tos;
-    byte_at(a) = static_cast<unsigned char>(nos);
-    POP_INTO_TOP(a); // written last: a store into this very cell is lost; nos reloaded after
-    NEXT_SLOT();
-do_OP_STORE:
-    a = tos;
-    cell_at(a) = nos;
-    POP_INTO_TOP(a); // written last: a store into this very cell is lost; nos reloaded after
-    NEXT_SLOT();
-do_OP_DUP:
-    PUSH(tos);
-    NEXT_SLOT();
-do_OP_OVER:
-    PUSH(nos);
-    NEXT_SLOT();
-do_OP_R_FETCH:
-    PUSH(cell_at(rp));
-    NEXT_SLOT();
-do_OP_R_FROM:
-    a = cell_at(rp);
-    rp += CELL_SIZE;
-    PUSH(a);
-    NEXT_SLOT();
-do_OP_ZERO:
-    PUSH(0);
-    NEXT_SLOT();
-do_OP_ONE:
-    PUSH(1);
-    NEXT_SLOT();
-do_OP_CELL:
-    PUSH(CELL_SIZE);
-    NEXT_SLOT();
-do_OP_LIT:
-    a = cell_at(pc);
-    pc += CELL_SIZE;
-    PUSH(a);
-    NEXT_SLOT();
-
-    // ---- Arithmetic and logic -------------------------------------------------------------
-
-do_OP_ZERO_EQUALS:
-    tos = tos == 0 ? TRUE_FLAG : 0;
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_NEGATE:
-    tos = 0 - tos;
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_UM_STAR:
-    d = multiply_double(nos, tos);
-    nos = d.low;
-    tos = d.high;
-    cell_at(sp + 8) = nos;
-    cell_at(sp) = tos;
-    NEXT_SLOT();
-do_OP_ADD:
-    POP_INTO_TOP(nos + tos);
-    NEXT_SLOT();
-do_OP_AND:
-    POP_INTO_TOP(nos & tos);
-    NEXT_SLOT();
-do_OP_OR:
-    POP_INTO_TOP(nos | tos);
-    NEXT_SLOT();
-do_OP_XOR:
-    POP_INTO_TOP(nos ^ tos);
-    NEXT_SLOT();
-do_OP_U_LESS:
-    POP_INTO_TOP(nos < tos ? TRUE_FLAG : 0);
-    NEXT_SLOT();
-do_OP_LESS:
-    POP_INTO_TOP(static_cast<std::int64_t>(nos) < static_cast<std::int64_t>(tos) ? TRUE_FLAG : 0);
-    NEXT_SLOT();
-do_OP_LSHIFT:
-    POP_INTO_TOP(shift_left(nos, tos));
-    NEXT_SLOT();
-do_OP_RSHIFT:
-    POP_INTO_TOP(shift_right(nos, tos));
-    NEXT_SLOT();
-do_OP_UM_SLASH_MOD:
-    c = cell_at(sp + 16); // ud-low; nos is ud-high, tos the divisor
-    // A quotient that would not fit, division by zero included, gives all ones twice.
-    qr = nos >= tos ? quotient_remainder{TRUE_FLAG, TRUE_FLAG} : divide_double(c, nos, tos);
-    sp += CELL_SIZE;
-    tos = qr.quotient;
-    nos = qr.remainder;
-    cell_at(sp) = tos;
-    cell_at(sp + 8) = nos;
-    NEXT_SLOT();
-do_OP_ADD_CARRY:
-    d = add_with_carry(cell_at(sp + 16), nos, tos);
-    sp += CELL_SIZE;
-    tos = d.high; // the carry out
-    nos = d.low;
-    cell_at(sp) = tos;
-    cell_at(sp + 8) = nos;
-    NEXT_SLOT();
-do_OP_COUNT_ZEROS:
-    // std::countr_zero and std::countl_zero give 64 for 0, as the machine does.
-    b = tos != 0 ? std::countr_zero(nos) : std::countl_zero(nos);
-    POP_INTO_TOP(b);
-    NEXT_SLOT();
-
-    // ---- The gate ----------------------------------------------------------------------------
-
-do_OP_GATE:
-    machine_registers = registers{pc, rp, sp + CELL_SIZE}; // the selector popped
-    machine_gate(tos);
-    pc = machine_registers.pc;
-    rp = machine_registers.rp;
-    sp = machine_registers.sp;
-    tos = cell_at(sp);
-    nos = cell_at(sp + 8);
-    if constexpr (Observer::observes) {
-        if (!observer.after_gate()) return registers{pc, rp, sp};
-    }
-    NEXT_SLOT();
+#define P(first, second)                                                                           \
+    fused_##first##_##second : slots >>= PAIR_WIDTH;                                               \
+    BODY_##first BODY_##second NEXT_SLOTS();
+    QUARN_FUSED_PAIRS(P)
+#undef P
 
     __builtin_unreachable(); // every label ends in a jump
 
 #undef RELOAD_IF_HIT
 #undef POP_INTO_TOP
 #undef PUSH
-#undef NEXT_SLOT
+#undef END_OR_NEXT_SLOTS
+#undef NEXT_WORD
+#undef NEXT_SLOTS
 }
