@@ -38,32 +38,71 @@ struct unobserved_run {
 //   bool before_word(const registers &)  called before each fetch; false stops the run
 //   bool after_gate()                    called after each gate service; false stops it
 // An observed run returns the registers it stopped with. A hook may change memory.
-// Slot pairs run by one label, the first operation in the lower slot. Common pairs of
-// Forth-like code: a constant or a copy followed by the operation that consumes it.
+// Slot pairs run by one label, the first operation in the lower slot: common pairs of
+// Forth-like code (a constant or a copy and the operation that consumes it, address
+// arithmetic and its access, stack shuffles).
 #define QUARN_FUSED_PAIRS(P)                                                                       \
     P(OP_LIT, OP_ADD)                                                                              \
     P(OP_LIT, OP_U_LESS)                                                                           \
     P(OP_LIT, OP_LESS)                                                                             \
     P(OP_LIT, OP_AND)                                                                              \
+    P(OP_LIT, OP_XOR)                                                                              \
     P(OP_LIT, OP_FETCH)                                                                            \
     P(OP_LIT, OP_STORE)                                                                            \
+    P(OP_LIT, OP_RSHIFT)                                                                           \
+    P(OP_LIT, OP_LSHIFT)                                                                           \
+    P(OP_LIT, OP_SWAP)                                                                             \
+    P(OP_LIT, OP_OVER)                                                                             \
+    P(OP_LIT, OP_LIT)                                                                              \
     P(OP_ONE, OP_ADD)                                                                              \
+    P(OP_ONE, OP_SWAP)                                                                             \
     P(OP_CELL, OP_ADD)                                                                             \
+    P(OP_ZERO, OP_OVER)                                                                            \
+    P(OP_ZERO, OP_SWAP)                                                                            \
     P(OP_DUP, OP_LIT)                                                                              \
     P(OP_DUP, OP_FETCH)                                                                            \
+    P(OP_DUP, OP_ZERO_EQUALS)                                                                      \
+    P(OP_DUP, OP_R_FETCH)                                                                          \
+    P(OP_DUP, OP_DUP)                                                                              \
     P(OP_OVER, OP_OVER)                                                                            \
     P(OP_OVER, OP_FETCH)                                                                           \
     P(OP_OVER, OP_ADD)                                                                             \
+    P(OP_OVER, OP_CELL)                                                                            \
+    P(OP_OVER, OP_R_FETCH)                                                                         \
+    P(OP_OVER, OP_SWAP)                                                                            \
     P(OP_SWAP, OP_LIT)                                                                             \
+    P(OP_SWAP, OP_ONE)                                                                             \
+    P(OP_SWAP, OP_CELL)                                                                            \
+    P(OP_SWAP, OP_U_LESS)                                                                          \
+    P(OP_SWAP, OP_DROP)                                                                            \
+    P(OP_SWAP, OP_OVER)                                                                            \
     P(OP_ROT, OP_ROT)                                                                              \
     P(OP_ROT, OP_ADD)                                                                              \
+    P(OP_ROT, OP_R_FROM)                                                                           \
+    P(OP_ROT, OP_ONE)                                                                              \
+    P(OP_ADD, OP_DUP)                                                                              \
+    P(OP_ADD, OP_SWAP)                                                                             \
+    P(OP_ADD, OP_ROT)                                                                              \
+    P(OP_ADD, OP_FETCH)                                                                            \
+    P(OP_ADD, OP_C_FETCH)                                                                          \
+    P(OP_ADD, OP_STORE)                                                                            \
+    P(OP_ADD, OP_C_STORE)                                                                          \
+    P(OP_XOR, OP_ZERO_EQUALS)                                                                      \
+    P(OP_XOR, OP_TO_R)                                                                             \
     P(OP_U_LESS, OP_ZERO_EQUALS)                                                                   \
     P(OP_FETCH, OP_ADD)                                                                            \
+    P(OP_FETCH, OP_OVER)                                                                           \
+    P(OP_FETCH, OP_SWAP)                                                                           \
     P(OP_R_FETCH, OP_ADD)                                                                          \
-    P(OP_TO_R, OP_ROT)                                                                             \
     P(OP_R_FROM, OP_ADD)                                                                           \
+    P(OP_R_FROM, OP_OVER)                                                                          \
+    P(OP_TO_R, OP_OVER)                                                                            \
+    P(OP_TO_R, OP_ROT)                                                                             \
     P(OP_STORE, OP_DROP)                                                                           \
     P(OP_C_STORE, OP_DROP)                                                                         \
+    P(OP_C_STORE, OP_ONE)                                                                          \
+    P(OP_DROP, OP_DROP)                                                                            \
+    P(OP_DROP, OP_ONE)                                                                             \
     P(OP_UM_STAR, OP_DROP)
 
 template <class Observer> registers execute(registers start, Observer &observer) {
