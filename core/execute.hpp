@@ -37,7 +37,9 @@ struct unobserved_run {
 // An observer has `static constexpr bool observes = true` and two hooks:
 //   bool before_word(const registers &)  called before each fetch; false stops the run
 //   bool after_gate()                    called after each gate service; false stops it
-// An observed run returns the registers it stopped with. A hook may change memory.
+// An observed run returns the registers it stopped with. A hook may read memory but must
+// not change it: the loop holds the top two stack cells across it (rule 6).
+
 // Slot pairs run by one label, the first operation in the lower slot: common pairs of
 // Forth-like code (a constant or a copy and the operation that consumes it, address
 // arithmetic and its access, stack shuffles).
@@ -312,8 +314,6 @@ template <class Observer> registers execute(registers start, Observer &observer)
     do {                                                                                           \
         if constexpr (Observer::observes) {                                                        \
             if (!observer.before_word(registers{pc, rp, sp})) return registers{pc, rp, sp};        \
-            tos = cell_at(sp);                                                                     \
-            nos = cell_at(sp + 8);                                                                 \
         }                                                                                          \
         word = cell_at(pc);                                                                        \
         pc += CELL_SIZE; /* before decoding: pc addresses the cell after the word */               \
@@ -356,6 +356,38 @@ branch_word:
 
     __builtin_unreachable(); // every label ends in a jump
 
+#undef BODY_OP_NOP
+#undef BODY_OP_SWAP
+#undef BODY_OP_ROT
+#undef BODY_OP_C_FETCH
+#undef BODY_OP_FETCH
+#undef BODY_OP_DROP
+#undef BODY_OP_TO_R
+#undef BODY_OP_C_STORE
+#undef BODY_OP_STORE
+#undef BODY_OP_DUP
+#undef BODY_OP_OVER
+#undef BODY_OP_R_FETCH
+#undef BODY_OP_R_FROM
+#undef BODY_OP_ZERO
+#undef BODY_OP_ONE
+#undef BODY_OP_CELL
+#undef BODY_OP_LIT
+#undef BODY_OP_ZERO_EQUALS
+#undef BODY_OP_NEGATE
+#undef BODY_OP_UM_STAR
+#undef BODY_OP_ADD
+#undef BODY_OP_AND
+#undef BODY_OP_OR
+#undef BODY_OP_XOR
+#undef BODY_OP_U_LESS
+#undef BODY_OP_LESS
+#undef BODY_OP_LSHIFT
+#undef BODY_OP_RSHIFT
+#undef BODY_OP_UM_SLASH_MOD
+#undef BODY_OP_ADD_CARRY
+#undef BODY_OP_COUNT_ZEROS
+#undef BODY_OP_GATE
 #undef RELOAD_IF_HIT
 #undef POP_INTO_TOP
 #undef PUSH
