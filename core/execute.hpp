@@ -15,11 +15,13 @@
 //     hit, and so is every gate service. sp, sp + 8 and sp + 16 never share a cell.
 //  7. Dispatch looks at two slots at a time and has no test on its way. Each operation has
 //     one body (BODY_OP_...) and three kinds of label: alone (it consumes one slot), last
-//     (it consumes its slot and the zero slot after it, then ends the word when no higher
-//     slot is set), and fused with the operation after it for the pairs in
-//     QUARN_FUSED_PAIRS. pair_dispatch, indexed by the next two slots, picks one of them;
-//     word_dispatch, indexed by the low 11 bits of an instruction word, picks the call or
-//     the branch or the label for the first two slots of a packed word.
+//     (it consumes its slot and the zero slot after it), and fused with the operation
+//     after it for the pairs in QUARN_FUSED_PAIRS. pair_dispatch, indexed by the next two
+//     slots, picks one of them; word_dispatch, indexed by the low 11 bits of an
+//     instruction word, picks the call or the branch or the label for the first two slots
+//     of a packed word. A last or fused label ends the word when no higher slot is set.
+//  8. Every label that ends a word fetches the next one itself, and the branch has one
+//     fetch for each way, so that each jump has its own history to be predicted from.
 #pragma once
 
 #include <bit>
@@ -335,7 +337,10 @@ branch_word:
     tos = nos; // popped whichever way the branch goes
     sp += CELL_SIZE;
     nos = cell_at(sp + 8);
-    pc = a == 0 ? word_target(word) : pc;
+    if (a == 0) goto branch_taken;
+    NEXT_WORD();
+branch_taken:
+    pc = word_target(word);
     NEXT_WORD();
 
     // ---- The labels of every operation -------------------------------------------------------
@@ -350,7 +355,7 @@ branch_word:
 
 #define P(first, second)                                                                           \
     fused_##first##_##second : slots >>= PAIR_WIDTH;                                               \
-    BODY_##first BODY_##second NEXT_SLOTS();
+    BODY_##first BODY_##second END_OR_NEXT_SLOTS();
     QUARN_FUSED_PAIRS(P)
 #undef P
 
