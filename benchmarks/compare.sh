@@ -56,7 +56,7 @@ build() { # build DIRECTORY SOURCE TARGET... [-- CMAKE OPTIONS]
         cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >>"$log" 2>&1
 }
 
-has_target() { cmake --build "$1" --target help 2>/dev/null | grep -q "^\.\.\. $2\$"; }
+has_target() { cmake --build "$1" --target help 2>/dev/null | grep -Eq "(^|[ .])$2(:|$)"; }
 
 # ---- Builds ---------------------------------------------------------------------------------
 
