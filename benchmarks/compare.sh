@@ -10,7 +10,8 @@
 #   quarn-jit    quarn built from this tree with QUARN_JIT=ON, when the tree has that option
 #   c            the programs in C (benchmarks/c), cc -O2
 #   gforth-fast  the programs in Forth (benchmarks/forth), when gforth-fast is installed
-#   quarn-forth  the same Forth programs, when this tree builds quarn-forth
+#   quarn-forth  the same Forth programs, when this tree builds quarn-forth (and
+#                quarn-forth-jit, from the QUARN_JIT=ON build)
 # Every program prints a checksum; each engine's must equal the C program's, or the row is
 # marked WRONG and the script fails. Runs are interleaved (one run of every engine per
 # round) so that load on the machine falls on all engines alike; the table gives the
@@ -20,7 +21,7 @@
 # skipped with a message.
 #
 # Builds go to $QUARN_BENCH_DIR (default build-bench/ in the tree): one build directory per
-# engine, and a git worktree of the baseline commit.
+# engine, and the sources of the baseline commit (git archive).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -61,7 +62,7 @@ has_target() { cmake --build "$1" --target help 2>/dev/null | grep -Eq "(^|[ .])
 # ---- Builds ---------------------------------------------------------------------------------
 
 has_jit=no
-grep -rqs --include=CMakeLists.txt "QUARN_JIT" "$root" --exclude-dir="$(basename "$work")" && has_jit=yes
+grep -qs "option(QUARN_JIT" "$root/CMakeLists.txt" && has_jit=yes
 jit_off=()
 [ $has_jit = yes ] && jit_off=(-DQUARN_JIT=OFF)
 
@@ -86,8 +87,11 @@ fi
 
 baseline_source=$work/baseline-source
 if [ ! -d "$baseline_source" ]; then
-    git -C "$root" worktree add --detach "$baseline_source" "$baseline_commit" >>"$log" 2>&1 ||
-        note "cannot check out $baseline_commit; skipping quarn-$baseline_commit"
+    mkdir -p "$baseline_source"
+    if ! git -C "$root" archive "$baseline_commit" | tar -x -C "$baseline_source" 2>>"$log"; then
+        note "cannot take $baseline_commit from git; skipping quarn-$baseline_commit"
+        rm -rf "$baseline_source"
+    fi
 fi
 if [ -d "$baseline_source" ]; then
     note "building quarn at $baseline_commit"
@@ -98,9 +102,12 @@ if [ -d "$baseline_source" ]; then
     fi
 fi
 
-forth_binary=""
+forth_binary="" forth_jit_binary=""
 if has_target "$work/quarn" quarn-forth && build "$work/quarn" "$root" quarn-forth; then
     forth_binary=$work/quarn/quarn-forth
+    if [ -n "${engine_binary[quarn-jit]:-}" ] && build "$work/quarn-jit" "$root" quarn-forth; then
+        forth_jit_binary=$work/quarn-jit/quarn-forth
+    fi
 else
     note "this tree builds no quarn-forth; skipping quarn-forth"
 fi
@@ -118,13 +125,14 @@ done
 
 # ---- The command of each engine for each program -------------------------------------------
 
-engines=(plain "quarn-$baseline_commit" quarn quarn-jit c gforth-fast quarn-forth)
+engines=(plain "quarn-$baseline_commit" quarn quarn-jit c gforth-fast quarn-forth quarn-forth-jit)
 command_for() { # command_for ENGINE PROGRAM: prints the command line, or nothing to skip
     local engine=$1 p=$2
     case $engine in
     c) echo "$work/c/$p" ;;
     gforth-fast) [ -n "$gforth" ] && echo "$gforth $root/benchmarks/forth/$p.fs" ;;
     quarn-forth) [ -n "$forth_binary" ] && echo "$forth_binary $root/benchmarks/forth/$p.fs" ;;
+    quarn-forth-jit) [ -n "$forth_jit_binary" ] && echo "$forth_jit_binary $root/benchmarks/forth/$p.fs" ;;
     *) [ -n "${engine_binary[$engine]:-}" ] && echo "${engine_binary[$engine]} $work/images/$p.img" ;;
     esac
     return 0
