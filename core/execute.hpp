@@ -44,7 +44,8 @@ struct unobserved_run {
 
 // Slot pairs run by one label, the first operation in the lower slot: common pairs of
 // Forth-like code (a constant or a copy and the operation that consumes it, address
-// arithmetic and its access, stack shuffles).
+// arithmetic and its access, stack shuffles, subtraction as negate +), taken from the
+// examples, the benchmark programs and the Forth system's kernel.
 #define QUARN_FUSED_PAIRS(P)                                                                       \
     P(OP_LIT, OP_ADD)                                                                              \
     P(OP_LIT, OP_U_LESS)                                                                           \
@@ -107,6 +108,16 @@ struct unobserved_run {
     P(OP_C_STORE, OP_ONE)                                                                          \
     P(OP_DROP, OP_DROP)                                                                            \
     P(OP_DROP, OP_ONE)                                                                             \
+    P(OP_NEGATE, OP_ADD)                                                                           \
+    P(OP_ONE, OP_NEGATE)                                                                           \
+    P(OP_DUP, OP_ONE)                                                                              \
+    P(OP_R_FROM, OP_ONE)                                                                           \
+    P(OP_OVER, OP_XOR)                                                                             \
+    P(OP_SWAP, OP_TO_R)                                                                            \
+    P(OP_R_FETCH, OP_OVER)                                                                         \
+    P(OP_R_FETCH, OP_CELL)                                                                         \
+    P(OP_TO_R, OP_ZERO_EQUALS)                                                                     \
+    P(OP_CELL, OP_UM_STAR)                                                                         \
     P(OP_UM_STAR, OP_DROP)
 
 template <class Observer> registers execute(registers start, Observer &observer) {
