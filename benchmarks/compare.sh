@@ -186,6 +186,8 @@ ratio() { # ratio A B: A / B, or "-" without a B
 failed=0
 table=$work/table.txt
 {
+    echo "tree $(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown), $runs rounds," \
+        "load average at the end $(cut -d ' ' -f 1-3 /proc/loadavg 2>/dev/null || echo unknown)"
     printf "%-8s %-14s %9s %9s %8s %8s %8s %10s  %s\n" program engine "min s" "median s" \
         "x C" "x gforth" "x plain" "peak KiB" checksum
     for p in "${programs[@]}"; do
