@@ -1,0 +1,358 @@
+: \ (source) 2 cells + @ >in ! ; immediate
+: ( 41 parse 2drop ; immediate \ one line for now; below, ( goes on over lines of a file
+\ Core: the rest of the core word set, and core extensions, in Forth. The kernel
+\ provides the primitives, the dictionary, the interpreter and the compiler's words:
+\ (slot,) (call,) (branch,) (jump,) (target) (exit,) literal compile,
+
+\ ---- control structures: branch words, resolved in place
+: compile-only ( -- ) (latest-xt) @ 8 - dup @ 512 or swap ! ;
+: (if) ( -- orig ) 0 (branch,) here 8 - ;
+: (ahead) ( -- orig ) 0 (jump,) here 8 - ;
+: (then) ( orig -- ) (target) 2 or swap ! ;
+: if ( C: -- orig ) (if) ; immediate
+: ahead ( C: -- orig ) (ahead) ; immediate
+: then ( C: orig -- ) (then) ; immediate
+: else ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate
+: begin ( C: -- dest ) (target) ; immediate
+: until ( C: dest -- ) (branch,) ; immediate
+: again ( C: dest -- ) (jump,) ; immediate
+: while ( C: dest -- orig dest ) (if) swap ; immediate
+: repeat ( C: orig dest -- ) (jump,) (then) ; immediate
+
+\ ---- the buffers in scratch memory (docs/forth-internals.md has the memory map)
+: (transient-buffers) ( -- a-addr ) [ (scratch) ] literal ;      \ two of 1024 bytes, for s"
+: (hold-start) ( -- a-addr ) [ (scratch) 4096 + ] literal ;      \ 1024 bytes of pictured output,
+: (hold-end) ( -- a-addr ) [ (scratch) 5120 + ] literal ;        \   filled downwards
+: (word-buffer) ( -- a-addr ) [ (scratch) 5120 + ] literal ;     \ 256 bytes, for word
+: (pad) ( -- a-addr ) [ (scratch) 6144 + ] literal ;             \ 1024 bytes
+: (name-buffers) ( -- a-addr ) [ (scratch) 7168 + ] literal ;    \ 16 of 256 bytes: file names
+: (local-name-space) ( -- a-addr ) [ (scratch) 11264 + ] literal ; \ 4096 bytes: names of locals
+
+\ ---- comments
+: (source-end?) ( c-addr u -- flag ) + (source) cell+ @ - (source) 2 cells + @ u< 0= ;
+: (more-source?) ( -- flag ) (source) @ 0> if refill else 0 then ;
+: ( ( "ccc<paren>" -- )
+  begin 41 parse (source-end?) while (more-source?) 0= until then ; immediate
+: .( ( "ccc<paren>" -- ) 41 parse type ; immediate
+
+\ ---- stack and arithmetic
+: ?dup ( x -- 0 | x x ) dup if dup then ;
+: abs ( n -- u ) dup 0< if negate then ;
+: max ( n1 n2 -- n3 ) 2dup < if swap then drop ;
+: min ( n1 n2 -- n3 ) 2dup > if swap then drop ;
+: umax ( u1 u2 -- u3 ) 2dup u< if swap then drop ;
+: umin ( u1 u2 -- u3 ) 2dup u> if swap then drop ;
+: within ( n lo hi -- flag ) over - >r - r> u< ;
+: 2/ ( n1 -- n2 ) dup 1 rshift swap 0< [ 1 63 lshift ] literal and or ;
+: 2over ( x1 x2 x3 x4 -- x1 x2 x3 x4 x1 x2 ) 2>r 2dup 2r> 2swap ;
+: depth ( -- n ) sp@ (sp0) swap - 3 rshift ;
+: pick ( xu ... x0 u -- xu ... x0 xu ) 1+ cells sp@ + @ ;
+: s>d ( n -- d ) dup 0< ;
+: dnegate ( d1 -- d2 ) invert swap invert 1 0 +c rot + ;
+: dabs ( d -- ud ) dup 0< if dnegate then ;
+: m* ( n1 n2 -- d ) 2dup xor >r abs swap abs um* r> 0< if dnegate then ;
+: (check-divisor) ( n -- n ) dup 0= if -10 throw then ;
+: sm/rem ( d n1 -- n2 n3 )
+  (check-divisor) 2dup xor >r over >r abs >r dabs r> um/mod
+  over 0< over 0< or if -11 throw then
+  r> 0< if swap negate swap then r> 0< if negate then ;
+: fm/mod ( d n1 -- n2 n3 )
+  dup >r sm/rem over dup 0<> swap 0< r@ 0< xor and
+  if 1- swap r> + swap else r> drop then ;
+: /mod ( n1 n2 -- n3 n4 ) >r s>d r> fm/mod ;
+: / ( n1 n2 -- n3 ) /mod nip ;
+: mod ( n1 n2 -- n3 ) /mod drop ;
+: */mod ( n1 n2 n3 -- n4 n5 ) >r m* r> fm/mod ;
+: */ ( n1 n2 n3 -- n4 ) */mod nip ;
+
+\ ---- memory
+: aligned ( addr -- a-addr ) 7 + -8 and ;
+: allot ( n -- ) dup here + (dict-limit) u> if -8 throw then dp +! ;
+: cmove ( c-addr1 c-addr2 u -- )
+  begin dup while >r over c@ over c! 1+ swap 1+ swap r> 1- repeat drop 2drop ;
+: cmove> ( c-addr1 c-addr2 u -- )
+  begin dup while 1- >r over r@ + c@ over r@ + c! r> repeat drop 2drop ;
+: move ( addr1 addr2 u -- ) >r 2dup u< if r> cmove> else r> cmove then ;
+: fill ( c-addr u char -- ) rot rot begin dup while >r 2dup c! 1+ r> 1- repeat 2drop drop ;
+: erase ( addr u -- ) 0 fill ;
+: /string ( c-addr1 u1 n -- c-addr2 u2 ) tuck - >r + r> ;
+: unused ( -- u ) (dict-limit) here - ;
+: roll ( xu xu-1 ... x0 u -- xu-1 ... x0 xu ) dup >r pick sp@ cell+ dup cell+ r> cells move nip ;
+
+\ ---- the console
+: cr ( -- ) 10 emit ;
+: bl ( -- char ) 32 ;
+: space ( -- ) 32 emit ;
+: spaces ( n -- ) begin dup 0> while space 1- repeat drop ;
+: accept ( c-addr +n1 -- +n2 )
+  over + over
+  begin 2dup u> while
+    key dup 10 = over 0< or if drop nip swap - exit then
+    dup 13 = if drop else over c! 1+ then
+  repeat nip swap - ;
+
+\ ---- the input source
+: source ( -- c-addr u ) (source) cell+ @ (source) 2 cells + @ ;
+: source-id ( -- 0 | -1 | fileid ) (source) @ ;
+: (error-word!) ( c-addr u -- ) (error-word) cell+ ! (error-word) ! ;
+: (delimiter?) ( char delim -- flag ) dup 32 = if drop 33 u< else = then ;
+: word ( char "<chars>ccc<char>" -- c-addr )
+  >r source >in @ /string
+  begin dup while over c@ r@ (delimiter?) while 1 /string repeat then
+  drop source drop - >in ! r> parse 255 min
+  (word-buffer) 2dup c! dup >r 1+ swap move r> ;
+: (str=) ( c-addr1 u1 c-addr2 u2 -- flag ) \ equal but for case
+  rot over = if swap (same-chars) else 2drop drop 0 then ;
+: (immediate?) ( nt -- flag ) name>xt 8 - @ 256 and 0<> ;
+: find ( c-addr -- c-addr 0 | xt 1 | xt -1 )
+  dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
+: (find-or-throw) ( c-addr u -- nt )
+  dup 0= if -16 throw then 2dup (error-word!) find-name dup 0= if -13 throw then ;
+: ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
+: ['] ( "name" -- ) ' state @ if [ ' literal compile, ] then ; immediate
+: [compile] ( "name" -- ) ' compile, ; immediate
+: postpone ( "name" -- )
+  parse-name (find-or-throw) dup name>xt swap (immediate?)
+  if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
+: char ( "name" -- char ) parse-name drop c@ ;
+: [char] ( "name" -- ) char state @ if postpone literal then ; immediate
+: recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
+: decimal ( -- ) 10 base ! ;
+: hex ( -- ) 16 base ! ;
+
+\ ---- defining words. A created word is [ lit ret ] and the address of its body,
+\ a spare cell for DOES>, then the body.
+: (new-word) ( "name" -- ) parse-name (header) (reveal) ;
+: create ( "name" -- )
+  (new-word) (lit-ret-word) , here 2 cells + , (return-word) , ;
+: >body ( xt -- a-addr ) 3 cells + ;
+: (does>) ( a -- ) (latest-xt) @ (lit-jump-word) over ! 2 cells + swap 2 or swap ! ;
+: does> ( -- )
+  (op-lit) (slot,) here 0 , ['] (does>) (call,) (exit,) (target) swap ! ; immediate
+: variable ( "name" -- ) create 0 , ;
+: buffer: ( u "name" -- ) create allot ;
+: constant ( x "name" -- ) (new-word) (lit-ret-word) , , ;
+\ a value is [ lit @ ret ] with the address of its cell
+: value ( x "name" -- ) (new-word) (value-word) , here cell+ , , ;
+: (value-cell) ( xt -- a-addr ) 2 cells + ;
+: to ( x "name" -- ) ' (value-cell) state @ if postpone literal postpone ! else ! then ; immediate
+\ a deferred word is [ lit @ >r ret ] with the address of its cell: a jump to its action
+: (no-action) ( -- ) -21 throw ;
+: defer ( "name" -- )
+  (new-word) (defer-word) , here cell+ ,
+  ['] (no-action) , ;
+: defer@ ( xt1 -- xt2 ) 2 cells + @ ;
+: defer! ( xt2 xt1 -- ) 2 cells + ! ;
+: is ( xt "name" -- ) ' state @ if postpone literal postpone defer! else defer! then ; immediate
+: action-of ( "name" -- xt ) ' state @ if postpone literal postpone defer@ else defer@ then ; immediate
+: :noname ( -- xt )
+  align here (def-start) ! 0 , 0 , here dup (latest-xt) ! 0 (pending) !
+  0 (lastkind) ! 0 (open) ! sp@ (csp) ! ] ;
+
+\ ---- strings compiled in a definition: a jump over the characters, then literals
+: (place-string) ( c-addr u -- a ) here >r dup allot r@ swap move align r> ;
+: sliteral ( c-addr u -- )
+  (ahead) >r dup >r (place-string) r> r> (then) swap postpone literal postpone literal ; immediate
+: (cliteral) ( c-addr u -- )
+  (ahead) >r here >r dup c, here over allot swap move align r> r> (then)
+  postpone literal ;
+\ interpreted strings go to two transient buffers in turn
+variable (transient)
+: (transient-string) ( c-addr u -- c-addr2 u )
+  1023 min (transient) @ 1024 xor dup (transient) ! (transient-buffers) +
+  swap 2dup 2>r move 2r> ;
+: s" ( "ccc<quote>" -- c-addr u )
+  34 parse state @ if postpone sliteral else (transient-string) then ; immediate
+: c" ( "ccc<quote>" -- c-addr )
+  34 parse 255 min state @ if (cliteral) exit then
+  dup >r (transient-string) drop dup dup 1+ r@ move r> over c! ; immediate
+: ." ( "ccc<quote>" -- ) 34 parse state @ if postpone sliteral postpone type else type then ; immediate
+
+\ ---- loops: the limit and the index on the return stack (the index on top)
+variable (leaves)
+: (leave,) ( -- ) here 8 - (leaves) @ over ! (leaves) ! ;
+: (resolve-leaves) ( -- )
+  (target) 2 or (leaves) @ begin ?dup while dup @ >r over swap ! r> repeat drop ;
+: do ( C: -- leaves dest ) postpone 2>r (leaves) @ 0 (leaves) ! (target) ; immediate compile-only
+: ?do ( C: -- leaves dest )
+  postpone 2>r (leaves) @ 0 (leaves) !
+  postpone r> postpone r@ postpone over postpone >r postpone xor 0 (branch,) (leave,)
+  (target) ; immediate
+: leave ( -- ) 0 (jump,) (leave,) ; immediate compile-only
+: (loop-end) ( C: leaves dest -- ) (branch,) (resolve-leaves) postpone unloop (leaves) ! ;
+: loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate compile-only
+: +loop ( C: leaves dest -- ) \ done when the index crosses from limit - 1 to limit
+  postpone (+loop-a) postpone (+loop-b) (loop-end) ; immediate compile-only
+
+\ ---- case
+: case ( C: -- 0 ) 0 ; immediate compile-only
+: of ( C: -- orig ) postpone over postpone = (if) postpone drop ; immediate compile-only
+: endof ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate compile-only
+: endcase ( C: 0 orig* -- ) postpone drop begin ?dup while (then) repeat ; immediate compile-only
+
+\ ---- number conversion: >number, the prefixes $ # %, 'c', a trailing . for doubles
+: (accumulate) ( ud1 n -- ud2 )
+  >r base @ um* drop swap base @ um* rot + swap r> 0 +c rot + ;
+: >number ( ud1 c-addr1 u1 -- ud2 c-addr2 u2 )
+  begin dup while
+    over c@ digit? 0= if drop exit then
+    >r 2swap r> (accumulate) 2swap 1 /string
+  repeat ;
+: (base-prefix) ( c-addr u -- c-addr' u' )
+  dup 0= if exit then
+  over c@ 35 = if 10 base ! 1 /string exit then
+  over c@ 36 = if 16 base ! 1 /string exit then
+  over c@ 37 = if 2 base ! 1 /string then ;
+: (char-literal?) ( c-addr u -- flag )
+  3 = if dup c@ 39 = swap 2 + c@ 39 = and else drop 0 then ;
+: (convert) ( c-addr u -- n 1 | d 2 | 0 )
+  2dup (char-literal?) if drop 1+ c@ 1 exit then
+  (base-prefix) dup 0= if 2drop 0 exit then
+  over c@ 45 = dup >r if 1 /string then
+  dup 0= if r> drop 2drop 0 exit then
+  over >r 0 0 2swap >number over r> = if 2drop 2drop r> drop 0 exit then
+  dup 0= if 2drop drop r> if negate then 1 exit then
+  1 = swap c@ 46 = and if r> if dnegate then 2 exit then
+  2drop r> drop 0 ;
+: (number) ( c-addr u -- i*x true | false )
+  base @ >r (convert) r> base !
+  dup 0= if exit then
+  state @ if 2 = if swap postpone literal then postpone literal else drop then true ;
+' (number) (number-hook) !
+
+\ ---- pictured numeric output, in a buffer filled downwards from (hold-end)
+variable (hld)
+: <# ( -- ) (hold-end) (hld) ! ;
+: hold ( char -- ) (hld) @ 1- dup (hold-start) u< if -17 throw then dup (hld) ! c! ;
+: holds ( c-addr u -- ) begin dup while 1- 2dup + c@ hold repeat 2drop ;
+: (ud/mod) ( ud u -- rem ud2 ) >r 0 r@ um/mod r> swap >r um/mod r> ;
+: # ( ud1 -- ud2 ) base @ (ud/mod) rot dup 9 > if 7 + then 48 + hold ;
+: #s ( ud1 -- 0 0 ) begin # 2dup or 0= until ;
+: #> ( xd -- c-addr u ) 2drop (hld) @ (hold-end) over - ;
+: sign ( n -- ) 0< if 45 hold then ;
+: u. ( u -- ) 0 <# #s #> type space ;
+: . ( n -- ) dup abs 0 <# #s rot sign #> type space ;
+: u.r ( u n -- ) >r 0 <# #s #> r> over - spaces type ;
+: .r ( n1 n2 -- ) >r dup abs 0 <# #s rot sign #> r> over - spaces type ;
+: pad ( -- c-addr ) (pad) ;
+
+\ ---- evaluate, save-input, restore-input
+: evaluate ( i*x c-addr u -- j*x )
+  (push-source) -1 (source) ! (source) 2 cells + ! (source) cell+ ! 0 >in !
+  ['] interpret catch (pop-source) ?dup if (rethrow) then ;
+: save-input ( -- x1 x2 x3 3 ) (source) @ >in @ (source) 4 cells + @ 3 ;
+: restore-input ( x1 x2 x3 3 -- flag )
+  dup 3 <> if 0 ?do drop loop true exit then drop
+  (source) 4 cells + @ = rot source-id = and if >in ! false else drop true then ;
+
+\ ---- exceptions: messages; the place of the error, noted at each throw
+: abort ( i*x -- ) ( R: j*x -- ) -1 throw ;
+create (abort-message) 0 , 0 ,
+: (abort") ( i*x flag c-addr u -- ) rot if (abort-message) 2! -2 throw then 2drop ;
+: abort" ( "ccc<quote>" -- )
+  34 parse state @ if postpone sliteral postpone (abort") else (transient-string) (abort") then ; immediate
+create (error-file) 256 allot
+variable (error-file-length)
+variable (error-line)
+: (note-error) ( n -- n )
+  (source) 6 cells + @ if
+    (source) 5 cells + @ (source) 6 cells + @ 255 min dup (error-file-length) !
+    (error-file) swap move (source) 4 cells + @ (error-line) !
+  else 0 (error-line) ! then ;
+' (note-error) (throw-hook) !
+: (message:) ( n "text" -- ) , 0 parse dup c, here swap dup allot move align ;
+create (messages)
+-3 (message:) stack overflow
+-4 (message:) stack underflow
+-5 (message:) return stack overflow
+-6 (message:) return stack underflow
+-7 (message:) do-loops nested too deeply
+-8 (message:) dictionary overflow
+-9 (message:) invalid memory address
+-10 (message:) division by zero
+-11 (message:) result out of range
+-12 (message:) argument type mismatch
+-13 (message:) undefined word
+-14 (message:) interpreting a compile-only word
+-15 (message:) invalid FORGET
+-16 (message:) attempt to use zero-length string as a name
+-17 (message:) pictured numeric output string overflow
+-18 (message:) parsed string overflow
+-19 (message:) definition name too long
+-20 (message:) write to a read-only location
+-21 (message:) unsupported operation
+-22 (message:) control structure mismatch
+-23 (message:) address alignment exception
+-24 (message:) invalid numeric argument
+-25 (message:) return stack imbalance
+-26 (message:) loop parameters unavailable
+-27 (message:) invalid recursion
+-28 (message:) user interrupt
+-29 (message:) compiler nesting
+-30 (message:) obsolescent feature
+-31 (message:) >BODY used on non-CREATEd definition
+-32 (message:) invalid name argument
+-36 (message:) invalid file position
+-37 (message:) file I/O exception
+-38 (message:) non-existent file
+-39 (message:) unexpected end of file
+-47 (message:) compilation word list deleted
+-48 (message:) invalid POSTPONE
+-49 (message:) search-order overflow
+-50 (message:) search-order underflow
+-51 (message:) compilation word list changed
+-52 (message:) control-flow stack overflow
+-53 (message:) exception stack overflow
+-56 (message:) QUIT
+-57 (message:) exception in sending or receiving a character
+-58 (message:) [IF], [ELSE], or [THEN] exception
+-59 (message:) ALLOCATE
+-60 (message:) FREE
+-61 (message:) RESIZE
+-62 (message:) CLOSE-FILE
+-63 (message:) CREATE-FILE
+-64 (message:) DELETE-FILE
+-65 (message:) FILE-POSITION
+-66 (message:) FILE-SIZE
+-67 (message:) FILE-STATUS
+-68 (message:) FLUSH-FILE
+-69 (message:) OPEN-FILE
+-70 (message:) READ-FILE
+-71 (message:) READ-LINE
+-72 (message:) RENAME-FILE
+-73 (message:) REPOSITION-FILE
+-74 (message:) RESIZE-FILE
+-75 (message:) WRITE-FILE
+-76 (message:) WRITE-LINE
+0 ,
+: (message) ( n -- c-addr u true | false )
+  >r (messages) begin dup @ dup while r@ = if r> drop cell+ count true exit then
+    cell+ count + aligned repeat r> 2drop drop false ;
+: (names-word?) ( n -- flag ) dup -13 = over -14 = or swap -38 = or ;
+: (report) ( n -- ) \ the message of an error that nobody caught
+  dup -1 = if drop exit then
+  (error-line) @ if (error-file) (error-file-length) @ type [char] : emit
+    base @ decimal (error-line) @ 0 <# #s #> type base ! ." : " then
+  dup -2 = if drop (abort-message) 2@ type cr exit then
+  dup (message) if type else ." exception " dup 0 .r then
+  (names-word?) if ." : " (error-word) @ (error-word) cell+ @ type then cr ;
+
+\ ---- the outer interpreter's loop
+' (report) (boot-report) !
+: (host-flags) ( -- x ) (host-block) cell+ @ ;
+: (batch?) ( -- flag ) (host-flags) 3 and 3 = ;
+: (noop) ( -- ) ;
+defer (on-reset) ' (noop) is (on-reset)
+: (reset) ( -- ) \ after an error: no definition left unfinished, input from the console
+  (on-reset)
+  (def-start) @ ?dup if dp ! 0 (def-start) ! 0 (pending) ! then
+  postpone [ 0 (error-line) ! (sp0) sp!
+  (source-stack-base) (source-stack) !
+  (source) (source-cells) cells erase (line-buffers) (source) 7 cells + ! ;
+: (error) ( n -- ) \ reports the error; ends a batch run
+  (report) (batch?) if 1 (bye-status) then (reset) ;
+: (prompt-line) ( -- )
+  refill 0= if bye then interpret (batch?) 0= if ."  ok" cr then ;
+: quit ( -- ) ( R: i*x -- )
+  (rp0) rp! 0 (handler) ! (reset)
+  begin ['] (prompt-line) catch ?dup if (error) then again ;

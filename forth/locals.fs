@@ -1,0 +1,61 @@
+\ Locals: {: args | vals -- outs :}, (local) and locals|. The locals of a definition are a frame on the
+\ locals stack, (lp) pointing above it; a local's name is an immediate word in a
+\ wordlist of its own, searched first while the definition is compiled, that compiles
+\ the access to its cell. The names live in scratch memory, not in the dictionary.
+
+wordlist constant (locals-wid)
+variable (#locals)
+variable (#args)
+variable (locals-mode)                  \ 0 arguments, 1 after |, 2 after --
+variable (local-names)
+: (names-start) ( -- a ) (local-name-space) ;
+(names-start) (local-names) !
+
+: (local-addr,) ( index -- ) \ compiles: the address of the local
+  (#locals) @ - cells postpone (lp) postpone @ postpone literal postpone + ;
+: (local,) ( index -- ) (local-addr,) postpone @ ;
+: (frame,) ( n -- ) \ compiles: the locals pointer moves by n cells
+  cells postpone (lp) postpone @ postpone literal postpone + postpone (lp) postpone ! ;
+
+: (local-header) ( c-addr u -- ) \ an immediate word that pushes its index and jumps to (local,)
+  (def-start) @ >r (latest-xt) @ >r (latest-nt) @ >r (pending) @ >r
+  dp @ >r (local-names) @ dp ! current @ >r (locals-wid) current !
+  (header) (reveal) (lit-jump-word) , (#locals) @ , ['] (local,) 2 or ,
+  immediate here (local-names) ! r> current ! r> dp !
+  r> (pending) ! r> (latest-nt) ! r> (latest-xt) ! r> (def-start) ! ;
+: (end-locals) ( -- )
+  #order @ if context @ (locals-wid) = if get-order nip 1- set-order then then
+  0 (locals-wid) ! 0 (#locals) ! (names-start) (local-names) ! ;
+: (begin-frame,) ( -- )
+  get-order (locals-wid) swap 1+ set-order (#locals) @ (frame,) ;
+: (begin-locals,) ( -- ) \ the last argument takes the top of the stack
+  (begin-frame,) (#args) @ if 0 (#args) @ 1- do i (local-addr,) postpone ! -1 +loop then ;
+: {: ( "args | vals -- outs :}" -- )
+  (#locals) @ if -22 throw then
+  0 (#args) ! 0 (locals-mode) !
+  begin parse-name dup 0= if 2drop refill 0= if -39 throw then parse-name then
+    2dup s" :}" (str=) 0= while
+    2dup s" |" (str=) if 2drop 1 (locals-mode) ! else
+    2dup s" --" (str=) if 2drop 2 (locals-mode) ! else
+    (locals-mode) @ 2 = if 2drop else
+      (local-header) (#locals) @ 1+ (#locals) !
+      (locals-mode) @ 0= if (#args) @ 1+ (#args) ! then
+    then then then
+  repeat 2drop (#locals) @ if (begin-locals,) then ; immediate
+
+\ (local) and locals|: every local is an argument, and the first takes the top of the stack
+: (local) ( c-addr u -- )
+  dup if (local-header) (#locals) @ 1+ (#locals) ! exit then
+  2drop (#locals) @ if (begin-frame,) (#locals) @ 0 do i (local-addr,) postpone ! loop then ;
+: locals| ( "name ... name |" -- )
+  (#locals) @ if -22 throw then
+  begin parse-name dup 0= if -39 throw then 2dup s" |" (str=) 0= while (local) repeat
+  2drop 0 0 (local) ; immediate
+
+: exit ( -- ) (#locals) @ ?dup if negate (frame,) then postpone exit ; immediate
+: ; ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone ; ; immediate
+: to ( x "name" -- )
+  >in @ parse-name (locals-wid) find-name-in ?dup
+  if nip name>xt cell+ @ (local-addr,) postpone ! exit then
+  >in ! postpone to ; immediate
+' (end-locals) is (on-reset)

@@ -1,0 +1,78 @@
+\ The system around the word sets: environment queries, Facility's page, the host
+\ block that quarn-forth fills (arguments, a script, -e text), save-image, and the start.
+
+: environment? ( c-addr u -- false | i*x true )
+  2dup s" /COUNTED-STRING" (str=) if 2drop 255 true exit then
+  2dup s" /HOLD" (str=) if 2drop 1024 true exit then
+  2dup s" /PAD" (str=) if 2drop 1024 true exit then
+  2dup s" ADDRESS-UNIT-BITS" (str=) if 2drop 8 true exit then
+  2dup s" FLOORED" (str=) if 2drop true true exit then
+  2dup s" MAX-CHAR" (str=) if 2drop 255 true exit then
+  2dup s" MAX-D" (str=) if 2drop -1 [ -1 1 rshift ] literal true exit then
+  2dup s" MAX-N" (str=) if 2drop [ -1 1 rshift ] literal true exit then
+  2dup s" MAX-U" (str=) if 2drop -1 true exit then
+  2dup s" MAX-UD" (str=) if 2drop -1 -1 true exit then
+  2dup s" RETURN-STACK-CELLS" (str=) if 2drop 8128 true exit then
+  2dup s" STACK-CELLS" (str=) if 2drop 8128 true exit then
+  2dup s" WORDLISTS" (str=) if 2drop 16 true exit then
+  2dup s" #LOCALS" (str=) if 2drop 64 true exit then
+  2drop false ;
+
+: page ( -- ) 0 20 (syscall) drop ;
+\ every keyboard event is a character: the machine's key call reads one byte
+: ekey ( -- x ) key ;
+: ekey>char ( x -- char true ) true ;
+: ekey>fkey ( x -- x false ) false ;
+: emit? ( -- flag ) true ;
+\ at-xy moves the cursor with the terminal's escape sequence (column and row from 0)
+: at-xy ( u1 u2 -- ) 27 emit ." [" 1+ 0 .r ." ;" 1+ 0 .r ." H" ;
+
+\ ---- the host block
+: (host) ( offset -- a-addr ) (host-block) + ;
+: (filled?) ( -- flag ) (host-flags) 2 and 0<> ;
+: argc ( -- u ) (filled?) if 56 (host) @ else 0 then ;
+: argv ( u -- c-addr u2 ) dup argc u< if 2 cells * 64 (host) @ + dup @ swap cell+ @ else drop 0 0 then ;
+variable (arg#)
+: next-arg ( -- c-addr u ) (arg#) @ argc u< if (arg#) @ argv 1 (arg#) +! else 0 0 then ;
+
+\ save-image ( c-addr u -- ior ): memory from 0 to here, as an image file
+: save-image ( c-addr u -- ior )
+  align w/o bin create-file ?dup if nip exit then
+  >r 0 here r@ write-file r> close-file or ;
+
+: (run-eval) ( -- ) 40 (host) @ 48 (host) @ evaluate ;
+: (run-script) ( -- ) 24 (host) @ 32 (host) @ 16 (host) @ 1+ (include-file) ;
+: (run) ( xt -- ) catch ?dup if (error) then ;
+: cold ( -- )
+  (rp0) rp! (sp0) sp! 0 (handler) ! (locals-base) (lp) ! 1 (arg#) ! (reset)
+  (filled?) if
+    48 (host) @ if ['] (run-eval) (run) then
+    16 (host) @ -1 <> if ['] (run-script) (run) then
+    (batch?) if 0 (bye-status) then
+  then quit ;
+' cold (boot) !
+
+\ (save-symbols) ( c-addr u -- ior ): a symbol file of the Forth words, f_NAME and the
+\ address of the word's code a line, for the disassembler and the tracer. A character
+\ that a label cannot hold is written _XX (its code in hex); a name defined again is
+\ written for its latest definition only.
+: (pad-char) ( char -- ) pad count + c! pad c@ 1+ pad c! ;
+: (label-char) ( char -- )
+  dup [char] 0 [char] 9 1+ within over [char] a [char] z 1+ within or
+  over [char] A [char] Z 1+ within or
+  if (pad-char) exit then
+  [char] _ (pad-char) base @ >r hex 0 <# # # #> r> base ! over + swap do i c@ (pad-char) loop ;
+: (symbol-line) ( nt -- c-addr u )
+  s" f_" pad 1+ swap move 2 pad c!
+  dup name>string over + swap ?do i c@ (label-char) loop
+  s"  0x" pad count + swap move pad c@ 3 + pad c!
+  name>xt base @ >r hex 0 <# # # # # # #> r> base ! pad count + swap dup >r move
+  pad c@ r> + pad c! pad count ;
+: (latest-of-name?) ( nt wid -- flag ) over name>string rot find-name-in = ;
+: (save-symbols) ( c-addr u -- ior )
+  w/o create-file ?dup if nip exit then >r
+  (wordlists) @ begin ?dup while
+    dup @ begin ?dup while
+      2dup swap (latest-of-name?) if dup (symbol-line) r@ write-line drop then @
+    repeat cell+ @
+  repeat r> close-file ;

@@ -1,0 +1,79 @@
+\ Programming-Tools: .s ? dump words see, [if] [else] [then] [defined] [undefined],
+\ n>r nr>, and the decompiler of the machine words that the compiler makes.
+
+: .s ( -- ) ." <" depth 0 .r ." > " depth 0 ?do depth i - 1- pick . loop ;
+: ? ( a-addr -- ) @ . ;
+: (.hex) ( u n -- ) base @ >r hex >r 0 <# r> 0 ?do # loop #> type r> base ! ;
+: dump ( addr u -- )
+  over + swap begin 2dup u> while
+    cr dup 8 (.hex) ." : " 16 0 do dup i + c@ 2 (.hex) space loop
+    16 0 do dup i + c@ dup 32 127 within 0= if drop [char] . then emit loop 16 +
+  repeat 2drop cr ;
+: words ( -- ) context @ @ begin ?dup while dup cell+ count type space @ repeat cr ;
+
+: [defined] ( "name" -- flag ) parse-name find-name 0<> ; immediate
+: [undefined] ( "name" -- flag ) parse-name find-name 0= ; immediate
+: [else] ( -- )
+  1 begin
+    begin parse-name dup while
+      2dup s" [if]" (str=) if 2drop 1+ else
+      2dup s" [else]" (str=) if 2drop 1- dup if 1+ then else
+      s" [then]" (str=) if 1- then then then
+      ?dup 0= if exit then
+    repeat 2drop refill 0=
+  until drop ; immediate
+: [if] ( flag -- ) 0= if postpone [else] then ; immediate
+: [then] ( -- ) ; immediate
+
+variable (nr-return)
+: n>r ( i*n +n -- ) ( R: -- j*x +n )
+  r> (nr-return) ! dup begin dup while rot >r 1- repeat drop >r (nr-return) @ >r ;
+: nr> ( -- i*x +n ) ( R: j*x +n -- )
+  r> (nr-return) ! r> dup begin dup while r> rot rot 1- repeat drop (nr-return) @ >r ;
+
+\ ---- see: calls by name, packed words with their slots and literal cells, branches
+: (.addr) ( a -- ) base @ >r hex [char] $ emit 0 <# #s #> type r> base ! ;
+: (nt-of) ( xt -- nt | 0 )
+  (wordlists) @ begin ?dup while
+    dup @ begin ?dup while dup name>xt 3 pick = if nip nip exit then @ repeat
+    cell+ @
+  repeat drop 0 ;
+: (.target) ( a -- ) dup (nt-of) ?dup if nip cell+ count type else (.addr) then ;
+variable (see-xt)
+variable (see-end)
+: (code-end) ( xt -- a ) \ the next header above xt, or here
+  (see-xt) ! here (see-end) !
+  (wordlists) @ begin ?dup while
+    dup @ begin ?dup while
+      dup (see-xt) @ u> over (see-end) @ u< and if dup (see-end) ! then @
+    repeat cell+ @
+  repeat (see-end) @ ;
+: (.slot) ( op -- ) cells (opcode-names) + count type space ;
+: (see-packed) ( a w -- a' )
+  ." [ " dup >r 1 rshift [ -1 2 rshift ] literal and 0 >r
+  begin dup while dup 31 and dup (.slot) (op-lit) = if r> 1+ >r then 5 rshift repeat drop
+  r> r> 0< if ." ret " then ." ]"
+  swap cell+ swap 0 ?do cr dup (.addr) ."   .cell " dup @ . cell+ loop ;
+: (see-cell) ( a -- a' )
+  cr dup (.addr) 2 spaces dup @
+  dup 1 and if (see-packed) exit then
+  dup 2 and if ." 0branch " -8 and (.addr) else ." call " -8 and (.target) then cell+ ;
+: (see-code) ( xt -- ) dup (code-end) swap begin 2dup u> while (see-cell) repeat 2drop cr ;
+: see ( "name" -- )
+  parse-name (find-or-throw) ." : " dup cell+ count type dup >r name>xt (see-code)
+  ." ;" r> (immediate?) if ."  immediate" then cr ;
+
+\ ---- names and wordlists
+: name>string ( nt -- c-addr u ) cell+ count ;
+: name>interpret ( nt -- xt ) name>xt ;
+: name>compile ( nt -- x xt ) dup name>xt swap (immediate?) if ['] execute else ['] compile, then ;
+: traverse-wordlist ( i*x xt wid -- j*x )
+  @ begin dup while 2>r r@ 2r@ drop execute 0= if 2r> 2drop exit then 2r> @ repeat 2drop ;
+\ synonym: a header of its own, the old word's inline operations and flags, and a jump to it
+: synonym ( "newname" "oldname" -- )
+  parse-name parse-name (find-or-throw) name>xt >r (header) (reveal)
+  r@ 16 - @ (latest-xt) @ 16 - !
+  r@ 8 - @ 768 and (latest-xt) @ 8 - dup @ rot or swap !
+  (jump-word) , r> 2 or , ;
+: cs-pick ( C: destu ... orig0|dest0 u -- destu ... orig0|dest0 destu ) pick ;
+: cs-roll ( C: origu|destu ... orig0|dest0 u -- ... origu|destu ) roll ;

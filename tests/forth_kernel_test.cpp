@@ -1,0 +1,193 @@
+// The Forth system image as the build makes it: the header that quarn-forth checks, the
+// machine words that the native compiler makes for a few definitions (packing, literal
+// cells, return flags, branches, jumps and tail calls), snippets interpreted through plain
+// quarn (which leaves the host block empty: an interactive run on standard input), and
+// the bootstrap run again giving the same image byte for byte.
+#include <sstream>
+
+#include "tests/support/machine_test.hpp"
+#include "tests/toolchain_support.hpp"
+
+namespace {
+
+const std::filesystem::path FORTH_IMAGE = std::filesystem::path(QUARN_BUILD_DIR) / "forth.img";
+
+std::vector<unsigned char> file_bytes(const std::filesystem::path &path) {
+    const std::string text = read_text_file(path);
+    return {text.begin(), text.end()};
+}
+
+process_result run_forth(const std::string &input, const std::filesystem::path &directory) {
+    return run_process(shell_quote(QUARN_BINARY) + " " + shell_quote(FORTH_IMAGE.string()), directory, input);
+}
+
+// The hexadecimal numbers that a run prints, in order (the prompt's "ok" left out).
+std::vector<cell> printed_cells(const std::string &out) {
+    std::vector<cell> cells;
+    std::istringstream words(out);
+    for (std::string word; words >> word;)
+        if (word != "ok") cells.push_back(std::stoull(word, nullptr, 16));
+    return cells;
+}
+
+TEST(forth_image, HeaderJumpsToTheKernelAndNamesTheHostBlock) {
+    const std::vector<cell> cells = image_cells(file_bytes(FORTH_IMAGE));
+    ASSERT_GT(cells.size(), 5u);
+    EXPECT_EQ(cells[0], make_packed_word({OP_ZERO}));
+    EXPECT_TRUE(is_branch_word(cells[1]));
+    EXPECT_EQ(cells[2], cell{0x51464F5254483031});
+    const cell host_block = cells[3];
+    EXPECT_EQ(host_block % CELL_SIZE, 0u);
+    EXPECT_GE(host_block, cells.size() * CELL_SIZE) << "the host block lies above the saved dictionary";
+    EXPECT_GE(cells[4], cell{64 * 1024});
+    EXPECT_LE(host_block + cells[4], MEMORY_SIZE);
+}
+
+// A definition and the cells that it compiles to. Targets are given as offsets from the
+// definition's first cell (branches) or as the position of a word in `uses` (calls).
+struct compiled_case {
+    std::string what;
+    std::string source; // defines `it`, after `fact` (a recursive word, so never inlined)
+    std::vector<cell> expected; // with CALL_FACT and BRANCH_AT(n) below resolved
+};
+
+constexpr cell CALL_FACT = 0xCA11;                  // stands for a call word to fact
+constexpr cell JUMP_FACT = 0x7A11;                  // stands for a branch word to fact
+constexpr cell BRANCH_AT(cell offset) { return 0xB000 + offset; } // a branch word to it + offset
+
+cell resolve(cell expected, cell it, cell fact) {
+    if (expected == CALL_FACT) return make_call_word(fact);
+    if (expected == JUMP_FACT) return make_branch_word(fact);
+    if (expected >= 0xB000 && expected < 0xB100) return make_branch_word(it + (expected - 0xB000));
+    return expected;
+}
+
+class compiled_form : public ::testing::TestWithParam<compiled_case> {};
+std::string compiled_name(const ::testing::TestParamInfo<compiled_case> &info) { return case_name(info.param.what); }
+
+TEST_P(compiled_form, IsTheseMachineWords) {
+    const compiled_case &c = GetParam();
+    scratch_directory dir;
+    const std::string input = ": fact dup 1 > if dup 1- recurse * then ;\n" + c.source + "\n" +
+                              ": .code ( xt n -- ) 0 do dup i cells + @ hex u. loop drop ;\n" +
+                              "' fact hex u. ' it hex u. ' it " + std::to_string(c.expected.size()) + " .code\n";
+    process_result r = run_forth(input, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<cell> printed = printed_cells(r.out);
+    ASSERT_EQ(printed.size(), c.expected.size() + 2) << r.out;
+    const cell fact = printed[0], it = printed[1];
+    for (std::size_t k = 0; k < c.expected.size(); k++)
+        EXPECT_EQ(printed[k + 2], resolve(c.expected[k], it, fact)) << "cell " << k << "\n" << r.out;
+}
+
+const unsigned DUP = OP_DUP;
+INSTANTIATE_TEST_SUITE_P(
+    forth, compiled_form,
+    ::testing::Values(
+        compiled_case{"primitives share one word with the return flag", ": it dup * ;",
+                      {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
+        compiled_case{"literals use short slots or lit with cells in slot order", ": it 0 1 8 42 -7 + ;",
+                      {make_packed_word({OP_ZERO, OP_ONE, OP_CELL, OP_LIT, OP_LIT, OP_ADD}, true), 42,
+                       static_cast<cell>(-7)}},
+        compiled_case{"slot 13 takes swap but not dup",
+                      ": it dup dup dup dup dup dup dup dup dup dup dup dup swap dup dup dup dup dup dup "
+                      "dup dup dup dup dup dup dup ;",
+                      {make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, OP_SWAP}),
+                       make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP}),
+                       make_packed_word({DUP}, true)}},
+        compiled_case{"a call in the middle ends the open word", ": it 2 fact 1+ ;",
+                      {make_packed_word({OP_LIT}), 2, CALL_FACT, make_packed_word({OP_ONE, OP_ADD}, true)}},
+        compiled_case{"a last call becomes a jump through the word before it", ": it 2 fact ;",
+                      {make_packed_word({OP_LIT, OP_ZERO}), 2, JUMP_FACT}},
+        compiled_case{"a last call with no word before it is rewritten in place", ": it fact ;",
+                      {make_packed_word({OP_ZERO}), JUMP_FACT}},
+        compiled_case{"a call that a branch targets keeps its place", ": it if exit then fact ;",
+                      {BRANCH_AT(16), make_packed_word({}, true), make_packed_word({OP_ZERO}), JUMP_FACT}},
+        compiled_case{"if else then: a branch, a jump, and a return word at the target",
+                      ": it if 1 else 2 then ;",
+                      {BRANCH_AT(24), make_packed_word({OP_ONE, OP_ZERO}), BRANCH_AT(40),
+                       make_packed_word({OP_LIT}), 2, make_packed_word({}, true)}},
+        compiled_case{"exit sets the return flag and the next word starts afresh",
+                      ": it dup if drop exit then 1+ ;",
+                      {make_packed_word({OP_DUP}), BRANCH_AT(24), make_packed_word({OP_DROP}, true),
+                       make_packed_word({OP_ONE, OP_ADD}, true)}},
+        compiled_case{"begin until loops back to a word of its own", ": it begin 1- dup 0= until ;",
+                      {make_packed_word({OP_ONE, OP_NEGATE, OP_ADD, OP_DUP, OP_ZERO_EQUALS}), BRANCH_AT(0),
+                       make_packed_word({}, true)}},
+        compiled_case{"a short colon definition is compiled in place of its call", ": sq dup * ; : it sq sq ;",
+                      {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP, OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
+        compiled_case{"a negate after a literal negates the cell", ": it 5 2 - ;",
+                      {make_packed_word({OP_LIT, OP_LIT, OP_ADD}, true), 5, static_cast<cell>(-2)}},
+        compiled_case{"a constant compiles as a literal", "7 constant seven : it seven 1+ ;",
+                      {make_packed_word({OP_LIT, OP_ONE, OP_ADD}, true), 7}}),
+    compiled_name);
+
+// Snippets on standard input, each in a fresh directory; interactive, so each line that
+// ends without an error ends with " ok".
+struct snippet_case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string input;
+    std::string output;
+};
+
+class snippet : public ::testing::TestWithParam<snippet_case> {};
+std::string snippet_name(const ::testing::TestParamInfo<snippet_case> &info) { return case_name(info.param.what); }
+
+TEST_P(snippet, PrintsWhatItShould) {
+    const snippet_case &c = GetParam();
+    scratch_directory dir;
+    for (const auto &[name, text] : c.files) write_text_file(dir.path() / name, text);
+    process_result r = run_forth(c.input, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.output);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    forth, snippet,
+    ::testing::Values(
+        snippet_case{"arithmetic and output", {}, "2 3 + . -7 2 /mod . . 1 2 3 .s\n", "5 -4 1 <3> 1 2 3  ok\n"},
+        snippet_case{"bases and prefixes", {}, "$ff . #10 . %101 . 'a' . 2 base ! 101 . decimal\n",
+                     "255 10 5 97 101  ok\n"},
+        snippet_case{"an undefined word is named and the stack is emptied", {},
+                     "1 2 frob\ndepth .\n", "undefined word: frob\n0  ok\n"},
+        snippet_case{"a definition cut short by an error is not left behind", {},
+                     ": half 1 frob ;\nhalf\n", "undefined word: frob\nundefined word: half\n"},
+        snippet_case{"stack underflow is caught", {}, "drop\n1 .\n", "stack underflow\n1  ok\n"},
+        snippet_case{"an error in an included file names the file and the line",
+                     {{"prog.fs", ": ok1 1 ;\n\nok1 frob\n"}}, "include prog.fs\ndepth .\n",
+                     "prog.fs:3: undefined word: frob\n0  ok\n"},
+        snippet_case{"catch gives the stack back as it was", {},
+                     ": t 3 4 5 99 throw ; 1 2 ' t catch . . . depth .\n", "99 2 1 0  ok\n"},
+        snippet_case{"loops, leave and +loop", {},
+                     ": t 10 0 do i 4 = if leave then i . loop ; t : u 1 4 do i . -1 +loop ; u\n",
+                     "0 1 2 3 4 3 2 1  ok\n"},
+        snippet_case{"locals", {}, ": t {: a b | c :} a b - to c c c * ; 7 3 t .\n", "16  ok\n"},
+        snippet_case{"an error in a nested include names the inner file",
+                     {{"outer.fs", "1 .\ninclude inner.fs\n2 .\n"}, {"inner.fs", ": t ;\nt frob\n"}},
+                     "include outer.fs\n3 .\n", "1 inner.fs:2: undefined word: frob\n3  ok\n"},
+        snippet_case{"read-line to the end of a file",
+                     {{"data.txt", "ab\n\ncd"}},
+                     "create b 80 allot s\" data.txt\" r/o open-file throw value f\n"
+                     ": rd b 80 f read-line throw . . ; rd rd rd rd\n",
+                     " ok\n-1 2 -1 0 -1 2 0 0  ok\n"},
+        snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
+    snippet_name);
+
+// The bootstrap run a second time, in its own directory, makes the same image.
+TEST(forth_image, BootstrapIsReproducible) {
+    scratch_directory dir;
+    const std::filesystem::path again = dir.path() / "again.img";
+    const std::string command = shell_quote(CMAKE_BINARY) + " -DQUARN=" + shell_quote(QUARN_BINARY) +
+                                " -DKERNEL=" + shell_quote(std::string(QUARN_BUILD_DIR) + "/forth-kernel.img") +
+                                " -DSOURCES=" + shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth") +
+                                " -DWORK=" + shell_quote((dir.path() / "boot").string()) +
+                                " -DIMAGE=" + shell_quote(again.string()) + " -P " +
+                                shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth/bootstrap.cmake");
+    process_result r = run_process(command, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(file_bytes(again), file_bytes(FORTH_IMAGE));
+}
+
+} // namespace
