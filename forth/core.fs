@@ -19,6 +19,15 @@
 : while ( C: dest -- orig dest ) (if) swap ; immediate
 : repeat ( C: orig dest -- ) (jump,) (then) ; immediate
 
+\ ---- the buffers in scratch memory (docs/forth-internals.md has the memory map)
+: (transient-buffers) ( -- a-addr ) [ (scratch) ] literal ;      \ two of 1024 bytes, for s"
+: (hold-start) ( -- a-addr ) [ (scratch) 4096 + ] literal ;      \ 1024 bytes of pictured output,
+: (hold-end) ( -- a-addr ) [ (scratch) 5120 + ] literal ;        \   filled downwards
+: (word-buffer) ( -- a-addr ) [ (scratch) 5120 + ] literal ;     \ 256 bytes, for word
+: (pad) ( -- a-addr ) [ (scratch) 6144 + ] literal ;             \ 1024 bytes
+: (name-buffers) ( -- a-addr ) [ (scratch) 7168 + ] literal ;    \ 16 of 256 bytes: file names
+: (local-name-space) ( -- a-addr ) [ (scratch) 11264 + ] literal ; \ 4096 bytes: names of locals
+
 \ ---- comments
 : (source-end?) ( c-addr u -- flag ) + (source) cell+ @ - (source) 2 cells + @ u< 0= ;
 : (more-source?) ( -- flag ) (source) @ 0> if refill else 0 then ;
@@ -91,13 +100,14 @@
   >r source >in @ /string
   begin dup while over c@ r@ (delimiter?) while 1 /string repeat then
   drop source drop - >in ! r> parse 255 min
-  [ (scratch) 5120 + ] literal 2dup c! dup >r 1+ swap move r> ;
+  (word-buffer) 2dup c! dup >r 1+ swap move r> ;
 : (str=) ( c-addr1 u1 c-addr2 u2 -- flag ) \ equal but for case
   rot over = if swap (same-chars) else 2drop drop 0 then ;
 : (immediate?) ( nt -- flag ) name>xt 8 - @ 256 and 0<> ;
 : find ( c-addr -- c-addr 0 | xt 1 | xt -1 )
   dup count find-name dup if nip dup name>xt swap (immediate?) if 1 else -1 then then ;
-: (find-or-throw) ( c-addr u -- nt ) 2dup (error-word!) find-name dup 0= if -13 throw then ;
+: (find-or-throw) ( c-addr u -- nt )
+  dup 0= if -16 throw then 2dup (error-word!) find-name dup 0= if -13 throw then ;
 : ' ( "name" -- xt ) parse-name (find-or-throw) name>xt ;
 : ['] ( "name" -- ) ' state @ if [ ' literal compile, ] then ; immediate
 : [compile] ( "name" -- ) ' compile, ; immediate
@@ -149,11 +159,13 @@
 \ interpreted strings go to two transient buffers in turn
 variable (transient)
 : (transient-string) ( c-addr u -- c-addr2 u )
-  1023 min (transient) @ 1024 xor dup (transient) ! [ (scratch) ] literal +
+  1023 min (transient) @ 1024 xor dup (transient) ! (transient-buffers) +
   swap 2dup 2>r move 2r> ;
 : s" ( "ccc<quote>" -- c-addr u )
   34 parse state @ if postpone sliteral else (transient-string) then ; immediate
-: c" ( "ccc<quote>" -- c-addr ) 34 parse (cliteral) ; immediate
+: c" ( "ccc<quote>" -- c-addr )
+  34 parse 255 min state @ if (cliteral) exit then
+  dup >r (transient-string) drop dup dup 1+ r@ move r> over c! ; immediate
 : ." ( "ccc<quote>" -- ) 34 parse state @ if postpone sliteral postpone type else type then ; immediate
 
 \ ---- loops: the limit and the index on the return stack (the index on top)
@@ -208,21 +220,21 @@ variable (leaves)
   state @ if 2 = if swap postpone literal then postpone literal else drop then true ;
 ' (number) (number-hook) !
 
-\ ---- pictured numeric output, in a buffer below (scratch) + 5120
+\ ---- pictured numeric output, in a buffer filled downwards from (hold-end)
 variable (hld)
-: <# ( -- ) [ (scratch) 5120 + ] literal (hld) ! ;
-: hold ( char -- ) (hld) @ 1- dup [ (scratch) 4096 + ] literal u< if -17 throw then dup (hld) ! c! ;
+: <# ( -- ) (hold-end) (hld) ! ;
+: hold ( char -- ) (hld) @ 1- dup (hold-start) u< if -17 throw then dup (hld) ! c! ;
 : holds ( c-addr u -- ) begin dup while 1- 2dup + c@ hold repeat 2drop ;
 : (ud/mod) ( ud u -- rem ud2 ) >r 0 r@ um/mod r> swap >r um/mod r> ;
 : # ( ud1 -- ud2 ) base @ (ud/mod) rot dup 9 > if 7 + then 48 + hold ;
 : #s ( ud1 -- 0 0 ) begin # 2dup or 0= until ;
-: #> ( xd -- c-addr u ) 2drop (hld) @ [ (scratch) 5120 + ] literal over - ;
+: #> ( xd -- c-addr u ) 2drop (hld) @ (hold-end) over - ;
 : sign ( n -- ) 0< if 45 hold then ;
 : u. ( u -- ) 0 <# #s #> type space ;
 : . ( n -- ) dup abs 0 <# #s rot sign #> type space ;
 : u.r ( u n -- ) >r 0 <# #s #> r> over - spaces type ;
 : .r ( n1 n2 -- ) >r dup abs 0 <# #s rot sign #> r> over - spaces type ;
-: pad ( -- c-addr ) [ (scratch) 6144 + ] literal ;
+: pad ( -- c-addr ) (pad) ;
 
 \ ---- evaluate, save-input, restore-input
 : evaluate ( i*x c-addr u -- j*x )
@@ -335,8 +347,8 @@ defer (on-reset) ' (noop) is (on-reset)
   (on-reset)
   (def-start) @ ?dup if dp ! 0 (def-start) ! 0 (pending) ! then
   postpone [ 0 (error-line) ! (sp0) sp!
-  [ (scratch) 1024 - ] literal (source-stack) !
-  (source) 8 cells erase [ (scratch) 17408 - ] literal (source) 7 cells + ! ;
+  (source-stack-base) (source-stack) !
+  (source) (source-cells) cells erase (line-buffers) (source) 7 cells + ! ;
 : (error) ( n -- ) \ reports the error; ends a batch run
   (report) (batch?) if 1 (bye-status) then (reset) ;
 : (prompt-line) ( -- )

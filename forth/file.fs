@@ -32,8 +32,8 @@
 : flush-file ( fileid -- ior ) drop -68 ;
 
 \ ---- including files: each level keeps its file name for messages
-: (name-buffer) ( -- c-addr ) (source-stack) @ [ (scratch) 1024 - ] literal - 2 lshift
-  [ (scratch) 7168 + ] literal + ;
+: (name-buffer) ( -- c-addr ) \ 256 bytes for each level of the source stack
+  (source-stack) @ (source-stack-base) - (source-cells) cells / 256 * (name-buffers) + ;
 : (include-file) ( c-addr u fileid -- )
   (push-source) (source) ! 255 min dup (source) 6 cells + !
   (name-buffer) dup (source) 5 cells + ! swap move

@@ -299,7 +299,28 @@ n_c_scratch: .cell n_c_host_block
 c_scratch:
         lit SCRATCH ret
         .align
-n_c_locals_base: .cell n_c_scratch
+n_c_srcstack: .cell n_c_scratch
+        .byte 19, "(source-stack-base)"
+        .align
+        .cell 0, 19
+c_srcstack:
+        lit SRC_STACK ret
+        .align
+n_c_srccells: .cell n_c_srcstack
+        .byte 14, "(source-cells)"
+        .align
+        .cell 0, 14
+c_srccells:
+        lit SRC_CELLS ret
+        .align
+n_c_linebufs: .cell n_c_srccells
+        .byte 14, "(line-buffers)"
+        .align
+        .cell 0, 14
+c_linebufs:
+        lit LINE_BUFS ret
+        .align
+n_c_locals_base: .cell n_c_linebufs
         .byte 13, "(locals-base)"
         .align
         .cell 0, 13

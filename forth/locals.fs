@@ -8,7 +8,7 @@ variable (#locals)
 variable (#args)
 variable (locals-mode)                  \ 0 arguments, 1 after |, 2 after --
 variable (local-names)
-: (names-start) ( -- a ) [ (scratch) 11264 + ] literal ;
+: (names-start) ( -- a ) (local-name-space) ;
 (names-start) (local-names) !
 
 : (local-addr,) ( index -- ) \ compiles: the address of the local

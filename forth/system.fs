@@ -19,6 +19,11 @@
   2drop false ;
 
 : page ( -- ) 0 20 (syscall) drop ;
+\ every keyboard event is a character: the machine's key call reads one byte
+: ekey ( -- x ) key ;
+: ekey>char ( x -- char true ) true ;
+: ekey>fkey ( x -- x false ) false ;
+: emit? ( -- flag ) true ;
 \ at-xy moves the cursor with the terminal's escape sequence (column and row from 0)
 : at-xy ( u1 u2 -- ) 27 emit ." [" 1+ 0 .r ." ;" 1+ 0 .r ." H" ;
 
@@ -46,3 +51,28 @@ variable (arg#)
     (batch?) if 0 (bye-status) then
   then quit ;
 ' cold (boot) !
+
+\ (save-symbols) ( c-addr u -- ior ): a symbol file of the Forth words, f_NAME and the
+\ address of the word's code a line, for the disassembler and the tracer. A character
+\ that a label cannot hold is written _XX (its code in hex); a name defined again is
+\ written for its latest definition only.
+: (pad-char) ( char -- ) pad count + c! pad c@ 1+ pad c! ;
+: (label-char) ( char -- )
+  dup [char] 0 [char] 9 1+ within over [char] a [char] z 1+ within or
+  over [char] A [char] Z 1+ within or
+  if (pad-char) exit then
+  [char] _ (pad-char) base @ >r hex 0 <# # # #> r> base ! over + swap do i c@ (pad-char) loop ;
+: (symbol-line) ( nt -- c-addr u )
+  s" f_" pad 1+ swap move 2 pad c!
+  dup name>string over + swap ?do i c@ (label-char) loop
+  s"  0x" pad count + swap move pad c@ 3 + pad c!
+  name>xt base @ >r hex 0 <# # # # # # #> r> base ! pad count + swap dup >r move
+  pad c@ r> + pad c! pad count ;
+: (latest-of-name?) ( nt wid -- flag ) over name>string rot find-name-in = ;
+: (save-symbols) ( c-addr u -- ior )
+  w/o create-file ?dup if nip exit then >r
+  (wordlists) @ begin ?dup while
+    dup @ begin ?dup while
+      2dup swap (latest-of-name?) if dup (symbol-line) r@ write-line drop then @
+    repeat cell+ @
+  repeat r> close-file ;
