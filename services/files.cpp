@@ -49,13 +49,13 @@ static bool is_directory(std::FILE *stream) {
     return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-// Opens name_buffer. "e" makes the stream close-on-exec. A read mode would open a
+// Opens a host path. "e" makes the stream close-on-exec. A read mode would open a
 // directory as a stream whose reads fail and whose size is nonsense: it is refused like a
 // file the host cannot open.
-static std::FILE *open_stream(cell access_mode) {
+static std::FILE *open_stream(const char *path, cell access_mode) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%se", file_modes[access_mode]);
-    std::FILE *stream = std::fopen(name_buffer, mode);
+    std::FILE *stream = std::fopen(path, mode);
     if (stream && is_directory(stream)) {
         std::fclose(stream);
         return nullptr;
@@ -71,10 +71,17 @@ service_result sys_open_file(cell p) {
     if (slot < 0) return ior_of(IOR_BAD_FILE_ID);
     cell access_mode = cell_at(p + 8);
     if (access_mode >= ACCESS_MODE_COUNT) return ior_of(IOR_BAD_MODE);
-    std::FILE *stream = open_stream(access_mode);
+    std::FILE *stream = open_stream(name_buffer, access_mode);
     file_table[slot] = stream;
     cell_at(p + 24) = static_cast<cell>(slot); // a failed open names its slot too
     return stream ? 0 : ior_of(IOR_OPEN_FAILED);
+}
+
+int open_host_path_for_reading(const char *path) {
+    int slot = lowest_free_slot();
+    if (slot < 0) return -1;
+    file_table[slot] = open_stream(path, 0); // access mode 0: "r"
+    return file_table[slot] ? slot : -1;
 }
 
 service_result sys_close_file(cell p) {

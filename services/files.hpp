@@ -23,3 +23,9 @@ std::FILE *lookup_file(cell file_id);
 
 // Closes every open file and empties its slot. False when a close lost data.
 bool close_all_files();
+
+// Opens a host path for reading into the lowest free slot, close-on-exec as the machine's
+// own files: the file id, or -1 when the path cannot be opened, names a directory or no
+// slot is free. For a host program that hands a file of any directory to the machine,
+// whose own names are kept to the current directory.
+int open_host_path_for_reading(const char *path);

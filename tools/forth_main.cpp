@@ -1,0 +1,166 @@
+// quarn-forth: the Forth system of forth.img, run in-process as quarn runs an image, with
+// its command line handed to the Forth through the image's host block.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/machine.hpp"
+#include "host/image.hpp"
+#include "services/console.hpp"
+#include "services/files.hpp"
+#include "services/system_call.hpp"
+#include "tools/forth_runner.hpp"
+#include "tools/tool_support.hpp"
+
+namespace {
+
+constexpr const char *TOOL = "quarn-forth";
+constexpr int EXIT_CANNOT_RUN = 2; // no image, not a Forth image, or FILE cannot be read
+
+constexpr const char *USAGE = "Usage: quarn-forth [--image IMAGE] [-e CODE] [FILE [ARG...]]\n";
+
+constexpr const char *HELP =
+    "Runs the quarn Forth system. Without FILE or -e it is interactive: it reads lines from\n"
+    "standard input and answers each with \" ok\"; the end of input or bye ends it.\n"
+    "With FILE it runs FILE (of any directory) and ends; the ARGs after FILE are the\n"
+    "program's arguments (argc, argv, next-arg). The first error ends the run with status 1.\n"
+    "\n"
+    "  -e CODE            interpret CODE, before FILE if one is given\n"
+    "      --image IMAGE  run IMAGE instead of the forth.img found beside quarn-forth or\n"
+    "                     in its installed data directory\n"
+    "  -h, --help         show this help\n"
+    "      --version      show the version\n"
+    "\n"
+    "Files that a program opens are names in the current directory (no '/', '\\' or ':').\n"
+    "The status is the program's (0 after bye), 1 for a Forth error in FILE or CODE and for\n"
+    "a usage error, 2 when the image or FILE cannot be read, 3 when output was lost.\n";
+
+struct command_line {
+    forth_command forth;
+    std::optional<std::string> image;
+    bool help = false;
+    bool version = false;
+    std::string error; // a usage error, when not empty
+};
+
+// Options come first; the first other word is FILE, and every word after it is an ARG of
+// the program, whatever it looks like. "--" ends the options.
+command_line parse_command_line(int argc, char **argv) {
+    command_line c;
+    int i = 1;
+    auto value_of = [&](std::string_view option) -> std::optional<std::string> {
+        if (i + 1 < argc) return std::string(argv[++i]);
+        c.error = "option '" + std::string(option) + "' needs a value";
+        return std::nullopt;
+    };
+    for (; i < argc && c.error.empty(); i++) {
+        std::string_view a = argv[i];
+        if (a == "--") {
+            i++;
+            break;
+        }
+        if (a.empty() || a[0] != '-' || a == "-") break;
+        if (a == "-h" || a == "--help") {
+            c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
+        } else if (a.substr(0, 2) == "-e" || a.substr(0, 7) == "--image") {
+            // As the other tools take values: "-e CODE", "-eCODE", "--image=IMAGE".
+            bool eval = a[1] == 'e';
+            std::string_view name = eval ? "-e" : "--image";
+            std::string_view attached = a.substr(name.size());
+            std::optional<std::string> &slot = eval ? c.forth.eval : c.image;
+            if (!eval && !attached.empty() && attached[0] != '=')
+                c.error = "unknown option '" + std::string(a) + "'";
+            else if (slot)
+                c.error = "option '" + std::string(name) + "' given twice";
+            else if (!attached.empty())
+                slot = std::string(attached.substr(eval ? 0 : 1));
+            else
+                slot = value_of(name);
+        } else {
+            c.error = "unknown option '" + std::string(a) + "'";
+        }
+    }
+    if (c.error.empty() && i < argc) {
+        c.forth.script = argv[i++];
+        for (; i < argc; i++)
+            c.forth.arguments.emplace_back(argv[i]);
+    }
+    return c;
+}
+
+std::filesystem::path executable_dir(const char *argv_0) {
+    std::error_code failed;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) self = std::filesystem::absolute(argv_0, failed);
+    return self.parent_path();
+}
+
+std::optional<std::string> default_image(const char *argv_0) {
+    for (const std::filesystem::path &place :
+         forth_image_places(executable_dir(argv_0), QUARN_FORTH_DATA_DIR)) {
+        std::error_code failed;
+        if (std::filesystem::is_regular_file(place, failed))
+            return place.lexically_normal().string();
+    }
+    return std::nullopt;
+}
+
+int fail(const std::string &message, int status) {
+    tool_error(TOOL, message);
+    return status;
+}
+
+std::optional<host_block> running_block; // read by the exit handler
+
+[[noreturn]] void exit_with_forth_status(int machine_status) {
+    std::exit(forth_exit_status(*running_block, machine_status));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    command_line c = parse_command_line(argc, argv);
+    if (!c.error.empty()) {
+        tool_error(TOOL, c.error);
+        std::fputs(USAGE, stderr);
+        return EXIT_USAGE;
+    }
+    if (c.help) {
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (c.version) {
+        std::printf("quarn-forth %s\n", QUARN_VERSION);
+        return 0;
+    }
+
+    if (!c.image) c.image = default_image(argv[0]);
+    if (!c.image)
+        return fail("cannot find forth.img beside quarn-forth or in " QUARN_FORTH_DATA_DIR,
+                    EXIT_CANNOT_RUN);
+    if (!read_image(c.image->c_str()))
+        return fail("cannot open '" + *c.image + "'", EXIT_CANNOT_RUN);
+    running_block = find_host_block();
+    if (!running_block)
+        return fail("'" + *c.image + "' is not a quarn-forth image", EXIT_CANNOT_RUN);
+
+    cell script_fid = NO_SCRIPT;
+    if (c.forth.script) {
+        int fid = open_host_path_for_reading(c.forth.script->c_str());
+        if (fid < 0) return fail("cannot open '" + *c.forth.script + "'", EXIT_CANNOT_RUN);
+        script_fid = static_cast<cell>(fid);
+    }
+    if (!fill_host_block(*running_block, c.forth, script_fid))
+        return fail("arguments too long", EXIT_USAGE);
+
+    machine_exit = exit_with_forth_status;
+    prepare_console();
+    run_machine();
+}
