@@ -69,7 +69,13 @@ variable (see-end)
 \ ---- names and wordlists
 : name>string ( nt -- c-addr u ) cell+ count ;
 : name>interpret ( nt -- xt ) name>xt ;
-: name>compile ( nt -- x xt ) dup name>xt swap (immediate?) if ['] execute else ['] compile, then ;
+\ An immediate word's compilation semantics are its execution in compilation state (words
+\ such as s" look at STATE): the state is compiling while it runs, and is given back
+\ after unless the word changed it itself (as [ does).
+: (execute-compiling) ( i*x xt -- j*x )
+  state @ >r ] state @ >r execute state @ r> = if r> state ! else r> drop then ;
+: name>compile ( nt -- x xt )
+  dup name>xt swap (immediate?) if ['] (execute-compiling) else ['] compile, then ;
 : traverse-wordlist ( i*x xt wid -- j*x )
   @ begin dup while 2>r r@ 2r@ drop execute 0= if 2r> 2drop exit then 2r> @ repeat 2drop ;
 \ synonym: a header of its own, the old word's inline operations and flags, and a jump to it
