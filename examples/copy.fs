@@ -13,8 +13,14 @@ create buffer chunk allot
   0 begin 2 pick buffer chunk rot read-file throw ?dup while
     dup >r buffer swap 3 pick write-file throw r> +
   repeat nip nip ;
+\ A file that cannot be opened ends the run with its name.
+: cannot ( c-addr u -- )  ." copy.fs: cannot open " type cr abort ;
+: open-source ( c-addr u -- fid )
+  2dup r/o open-file if drop cannot then nip nip ;
+: create-destination ( c-addr u -- fid )
+  2dup w/o create-file if drop cannot then nip nip ;
 : copy ( c-addr1 u1 c-addr2 u2 -- )
-  2swap r/o open-file throw >r w/o create-file throw
+  2swap open-source >r create-destination
   r@ over copy-fid swap close-file throw r> close-file throw
   . ." bytes copied" cr ;
 

@@ -24,7 +24,7 @@ create line 40 allot
   seed-from-args 100 random 1+
   ." I am thinking of a number from 1 to 100." cr
   10 0 do
-    ." Guess " i 1+ 0 .r ." : " read-guess 0= if leave then
+    ." Guess " i 1+ 0 .r ." : " read-guess 0= if cr leave then
     answer if drop unloop exit then
   loop ." It was " . cr ;
 
