@@ -6,3 +6,7 @@ include search.fs
 include tools.fs
 include locals.fs
 include system.fs
+include double.fs
+include string.fs
+include memory.fs
+include structures.fs

@@ -1,15 +1,14 @@
 \ Double-Number word set and its extensions, in portable Forth.
 \ A double d is two cells, its low cell the deeper one. Double
-\ literals are read by the text interpreter, not here.
+\ literals are read by the text interpreter, and DNEGATE and DABS
+\ come with the core words, which need them.
 
 \ ---- Arithmetic ----------------------------------------------
 
 : d+ ( d1 d2 -- d3 )
   rot + >r over + dup rot u< r> swap - ;
 : m+ ( d1 n -- d2 )  s>d d+ ;
-: dnegate ( d1 -- d2 )  invert swap invert swap 1 m+ ;
 : d- ( d1 d2 -- d3 )  dnegate d+ ;
-: dabs ( d -- ud )  dup 0< if dnegate then ;
 : d>s ( d -- n )  drop ;
 
 \ The top bit of a cell, carried between the halves by the shifts.
@@ -69,7 +68,8 @@
 
 \ A 2VALUE's body holds a link to the previous 2VALUE, then the
 \ pair; TO knows a 2VALUE by finding its body on that chain and
-\ hands every other name to the TO that was there before.
+\ hands every other name to the TO that was there before: its
+\ compilation semantics when compiling, else its execution token.
 variable 2values  0 2values !
 
 : 2value ( x1 x2 "name" -- )
@@ -80,7 +80,9 @@ variable 2values  0 2values !
   2drop false ;
 : to-2value ( x1 x2 a-addr -- | a-addr -- )
   cell+ state @ if postpone literal postpone 2! else 2! then ;
+' to constant to-before
 : to ( i*x "name" -- )
   >in @ bl word find if
     >body dup 2value? if nip to-2value exit then
-  then drop >in ! postpone to ; immediate
+  then drop >in !
+  state @ if postpone to else to-before execute then ; immediate

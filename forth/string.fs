@@ -1,16 +1,12 @@
-\ String word set and its extensions, in portable Forth.
+\ String word set and its extensions, in portable Forth. /STRING,
+\ CMOVE, CMOVE> and SLITERAL come with the core words, which need
+\ them.
 
 \ ---- Moving and trimming -------------------------------------
 
-: /string ( c-addr1 u1 n -- c-addr2 u2 )  tuck - >r + r> ;
 : -trailing ( c-addr u1 -- c-addr u2 )
   begin dup while 2dup + 1- c@ bl = while 1- repeat then ;
 : blank ( c-addr u -- )  bl fill ;
-: cmove ( c-addr1 c-addr2 u -- )
-  0 ?do over i + c@ over i + c! loop 2drop ;
-: cmove> ( c-addr1 c-addr2 u -- )
-  begin dup while 1- >r over r@ + c@ over r@ + c! r> repeat
-  drop 2drop ;
 
 \ ---- Comparing and searching ---------------------------------
 
@@ -30,21 +26,6 @@
   repeat 2drop 2r> 2drop false ;
 
 \ ---- String literals -----------------------------------------
-
-\ The characters go into the definition itself, behind a branch
-\ that is never taken, so they last as long as the definition. The
-\ string is held in variables while IF's control-flow item is on
-\ the stack.
-variable literal-addr
-variable literal-len
-
-: sliteral ( c-addr1 u -- ) ( -- c-addr2 u )
-  literal-len ! literal-addr !
-  postpone false postpone if
-  literal-addr @ here literal-len @ move here literal-addr !
-  literal-len @ chars allot align
-  postpone then literal-addr @ postpone literal literal-len @ postpone literal
-  ; immediate
 
 \ S\" translates its escapes into one of two buffers used in turn,
 \ so that two strings made while interpreting can be held at once.

@@ -1,0 +1,81 @@
+\ Errors: the message names the file, the line and the word; the
+\ run ends there with status 1, keeping the output made before it.
+
+\ case: an undefined word
+1 2 + .
+frob
+.( never )
+\ > 3 case.fs:3: undefined word: frob
+\ status: 1
+
+\ case: an undefined word inside a definition
+: t ( -- )
+  dup frob ;
+\ > case.fs:3: undefined word: frob
+\ status: 1
+
+\ case: output before the error is kept
+.( before) cr
+no-such-word
+\ > before
+\ > case.fs:3: undefined word: no-such-word
+\ status: 1
+
+\ case: a throw that nobody catches
+: t 42 throw ;
+t
+\ > case.fs:3: exception 42
+\ status: 1
+
+\ case: a standard throw code that nobody catches
+-10 throw
+\ > case.fs:2: division by zero
+\ status: 1
+
+\ case: abort" prints its message
+: t ( flag -- ) abort" it went wrong" ;
+0 t .( fine) cr
+1 t
+\ > fine
+\ > case.fs:4: it went wrong
+\ status: 1
+
+\ case: abort ends the run quietly
+.( a) cr
+abort
+.( b)
+\ > a
+\ status: 1
+
+\ case: a stack underflow
+drop
+\ > case.fs:2: stack underflow
+\ status: 1
+
+\ case: a file that cannot be opened
+include no-such-file.fs
+\ > case.fs:2: non-existent file: no-such-file.fs
+\ status: 1
+
+\ case: an error in an included file names that file
+\ file: inner.fs 1 2 +
+\ file: inner.fs frob
+include inner.fs
+\ > inner.fs:2: undefined word: frob
+\ status: 1
+
+\ case: an error under evaluate names the file that ran it
+s" 1 frob" evaluate
+\ > case.fs:2: undefined word: frob
+\ status: 1
+
+\ case: a number in a base where it is not one
+2 base ! 12
+\ > case.fs:2: undefined word: 12
+\ status: 1
+
+\ case: a catch inside the file does not end the run
+: t s" frob" evaluate ; ' t catch . cr .( goes on) cr
+\ > -13
+\ > goes on
+\ status: 0

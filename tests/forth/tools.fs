@@ -1,0 +1,51 @@
+\ Programming-Tools words: .s and ?, conditional compilation with
+\ [if] [else] [then] [defined] [undefined], and n>r nr>.
+
+\ case: .s shows the stack without changing it
+1 2 3 .s depth . 2drop drop cr
+.s cr
+\ > <3> 1 2 3 3
+\ > <0>
+
+\ case: ? shows a variable
+variable v 42 v ! v ? cr
+\ > 42
+
+\ case: [if] [else] [then]
+1 [if] .( yes ) [else] .( no ) [then]
+0 [if] .( yes ) [else] .( no ) [then] cr
+\ > yes no
+
+\ case: nested [if] skips whole inner parts
+0 [if] 1 [if] .( a ) [else] .( b ) [then] [else] .( c ) [then]
+1 [if] 0 [if] .( d ) [else] .( e ) [then] [then] cr
+\ > c e
+
+\ case: [if] across lines
+0 [if]
+  .( skipped )
+  this line is not interpreted
+[else]
+  .( taken )
+[then] cr
+\ > taken
+
+\ case: the words of conditional compilation in any case
+0 [IF] .( no ) [ELSE] .( yes ) [THEN] cr
+\ > yes
+
+\ case: [defined] and [undefined]
+[defined] dup . [defined] no-such-word . [undefined] no-such-word . cr
+[undefined] square [if] : square dup * ; [then] 5 square . cr
+\ > -1 0 -1
+\ > 25
+
+\ case: n>r and nr> move a counted group
+\ differs-from-gforth: gforth 0.7.3 has no n>r
+: t 1 2 3 3 n>r 99 nr> . . . . . ; t cr
+\ > 3 3 2 1 99
+
+\ case: n>r with nothing
+\ differs-from-gforth: gforth 0.7.3 has no n>r
+: t 0 n>r nr> . ; t cr
+\ > 0
