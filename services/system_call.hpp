@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "host/exit_status.hpp"
 #include "host/memory.hpp"
 
 inline constexpr std::size_t MAX_NAME_CHARS = 256;
@@ -33,5 +34,3 @@ cell copy_host_name(cell c_addr, cell u);
 // tracer end the process; an in-process run replaces it to stop its loop instead.
 using exit_handler = void (*)(int status);
 extern exit_handler machine_exit;
-
-inline constexpr int EXIT_LOST_OUTPUT = 3;

@@ -80,11 +80,14 @@ TEST_F(tracer_command, ShowsTheStackDepthAndItsTopFourCells) {
     EXPECT_NE(r.err.find("<7> 1 5 -1 0x123456789\n"), std::string::npos) << r.err;
 }
 
-TEST_F(tracer_command, ReportsUsageAndImageErrorsAsQuarnDoes) {
+TEST_F(tracer_command, ReportsUsageAndImageErrors) {
     process_result missing = trace("missing.img");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "cannot open image file.\n");
-    for (const char *arguments : {"", "a.img b.img", "-n x double.img", "--from nowhere double.img", "--frob double.img"}) {
+    EXPECT_EQ(missing.err, "quarn-trace: cannot open image file 'missing.img'\n");
+    for (const char *arguments :
+         {"", "a.img b.img", "-n x double.img", "--from nowhere double.img", "--frob double.img",
+          "--from 0x41 double.img", "--from 18446744073709551616 double.img", "-n 18446744073709551616 double.img",
+          "-n -1 double.img", "--from +8 double.img"}) {
         process_result r = trace(arguments);
         EXPECT_EQ(r.status, 1) << arguments;
         EXPECT_NE(r.err.find("Usage: quarn-trace"), std::string::npos) << arguments;
