@@ -15,11 +15,22 @@ report_skips() {
         "$1/Testing/Temporary/LastTest.log"
 }
 
+# A parameter of a test that GoogleTest cannot print shows as raw bytes in the test's name
+# list and in its failures; a PrintTo for the parameter's type makes it readable.
+check_parameters_print() {
+    local unreadable
+    unreadable=$(find "$1" -name '*_test' -type f -executable -exec {} --gtest_list_tests \; | grep -- '-byte object' || true)
+    if [ -n "$unreadable" ]; then
+        echo "test parameters without a PrintTo:"; echo "$unreadable"; return 1
+    fi
+}
+
 # The benchmarks are built (not run) so that they keep compiling.
 benchmarks=OFF
 [ -f /usr/include/benchmark/benchmark.h ] && benchmarks=ON
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DQUARN_WERROR=ON -DQUARN_TESTS=ON -DQUARN_BENCHMARKS=$benchmarks
 cmake --build build-test -j "$jobs"
+check_parameters_print build-test
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 report_skips build-test
 

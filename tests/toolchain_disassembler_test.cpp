@@ -74,6 +74,8 @@ struct round_trip_case {
     std::vector<unsigned char> tail; // bytes after the cells
 };
 
+void PrintTo(const round_trip_case &c, std::ostream *os) { *os << c.what; }
+
 class disassembler_round_trip : public ::testing::TestWithParam<round_trip_case> {};
 std::string round_trip_name(const ::testing::TestParamInfo<round_trip_case> &info) {
     return case_name(info.param.what);

@@ -21,6 +21,8 @@ struct example_case {
     std::vector<std::pair<std::string, std::string>> expected_files;
 };
 
+void PrintTo(const example_case &c, std::ostream *os) { *os << c.what; }
+
 std::string factorial_table() {
     std::string text;
     cell product = 1;
