@@ -5,17 +5,22 @@
 #include <sstream>
 #include <string>
 
+#include "examples/examples.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
 
-// The cells of each table row "| a | b | ... |" of a Markdown file, with backticks removed.
+// The cells of each table row "| a | b | ... |" of a Markdown file, with backticks removed;
+// an empty row stands for the lines between two tables.
 std::vector<std::vector<std::string>> table_rows(const std::string &file) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream text(read_text_file(std::string(QUARN_SOURCE_DIR) + "/" + file));
     for (std::string line; std::getline(text, line);) {
-        if (line.size() < 2 || line[0] != '|') continue;
+        if (line.size() < 2 || line[0] != '|') {
+            if (!rows.empty() && !rows.back().empty()) rows.emplace_back();
+            continue;
+        }
         std::vector<std::string> cells;
         std::string cell_text;
         for (std::size_t i = 1; i < line.size(); i++) {
@@ -30,6 +35,28 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// The first cells of the rows of each table whose first heading is `heading`, in order.
+std::vector<std::string> first_column(const std::string &file, const std::string &heading) {
+    std::vector<std::string> column;
+    bool in_table = false;
+    for (const auto &row : table_rows(file)) {
+        if (row.empty()) {
+            in_table = false;
+        } else if (row[0] == heading) {
+            in_table = true;
+        } else if (in_table && row[0].rfind("---", 0) != 0) {
+            column.push_back(row[0]);
+        }
+    }
+    return column;
+}
+
+TEST(docs_test, ReadmeAndToolsGuideListTheExamplesThatTheBuildAssembles) {
+    std::vector<std::string> built(std::begin(EXAMPLE_NAMES), std::end(EXAMPLE_NAMES));
+    EXPECT_EQ(first_column("README.md", "example"), built);
+    EXPECT_EQ(first_column("docs/tools.md", "example"), built);
 }
 
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
