@@ -10,10 +10,8 @@
 namespace {
 
 std::vector<unsigned char> cells_to_bytes(const std::vector<cell> &cells) {
-    std::vector<unsigned char> bytes;
-    for (cell c : cells) {
-        for (int k = 7; k >= 0; k--) bytes.push_back(static_cast<unsigned char>(c >> (8 * k)));
-    }
+    std::vector<unsigned char> bytes(cells.size() * CELL_SIZE);
+    for (std::size_t i = 0; i < cells.size(); i++) put_big_endian_cell(&bytes[i * CELL_SIZE], cells[i]);
     return bytes;
 }
 

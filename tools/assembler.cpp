@@ -455,7 +455,7 @@ void assembler::place_cell(cell v, position where) {
     require_aligned(where, "a cell");
     ensure_room(here_, CELL_SIZE, where);
     note(here_, where);
-    for (unsigned k = 0; k < CELL_SIZE; k++) bytes_[here_ + k] = static_cast<unsigned char>(v >> (56 - 8 * k));
+    put_big_endian_cell(&bytes_[here_], v);
     here_ += CELL_SIZE;
     end_ = std::max(end_, here_);
 }

@@ -24,11 +24,7 @@ class listing_writer {
     std::string run(std::string_view title);
 
   private:
-    cell cell_value(std::size_t index) const {
-        cell c = 0;
-        for (std::size_t k = 0; k < CELL_SIZE; k++) c = c << 8 | image_[index * CELL_SIZE + k];
-        return c;
-    }
+    cell cell_value(std::size_t index) const { return big_endian_cell(&image_[index * CELL_SIZE]); }
     bool is_jump_word(cell w) const { return !is_packed_word(w) && (w & IGNORED_BIT) == 0; }
 
     void find_literals();
