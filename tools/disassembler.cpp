@@ -128,16 +128,15 @@ std::size_t listing_writer::word_line(std::size_t index) {
         return zeros;
     }
     if (!is_packed_word(w)) {
-        const char *kind = is_branch_word(w) ? "0branch" : "call";
         if (w & IGNORED_BIT) {
-            line(index, ".cell " + hex_text(w), std::string(kind) + " " + hex_text(word_target(w)) + " with bit 2 set");
+            line(index, ".cell " + hex_text(w), jump_word_text(w, hex_text(word_target(w))));
         } else {
-            line(index, std::string(kind) + " " + target_text(word_target(w)), "");
+            line(index, jump_word_text(w, target_text(word_target(w))), "");
         }
         return 1;
     }
     unsigned literals = literal_count(w);
-    std::string code = w == make_packed_word({}, true) ? "ret" : packed_word_text(w);
+    std::string code = w == make_packed_word({}, true) ? std::string(RETURN_MNEMONIC) : packed_word_text(w);
     std::string note;
     std::size_t present = std::min<std::size_t>(literals, (image_.size() + CELL_SIZE - 1) / CELL_SIZE - index - 1);
     if (present < literals) note = std::to_string(literals - present) + " of its literal cells lie past the end";

@@ -75,10 +75,7 @@ struct tracer {
 
     std::string word_text(cell pc) const {
         cell w = cell_at(pc);
-        if (!is_packed_word(w)) {
-            std::string text = std::string(is_branch_word(w) ? "0branch " : "call ") + target_text(word_target(w));
-            return (w & IGNORED_BIT) ? text + " (bit 2 set)" : text;
-        }
+        if (!is_packed_word(w)) return jump_word_text(w, target_text(word_target(w)));
         cell literals[SLOT_COUNT];
         unsigned count = literal_count(w);
         for (unsigned i = 0; i < count; i++) literals[i] = cell_at(pc + CELL_SIZE * (i + 1));

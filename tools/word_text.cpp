@@ -55,6 +55,14 @@ unsigned literal_count(cell packed_word) {
     return count;
 }
 
+std::string jump_word_text(cell word, std::string_view target) {
+    std::string text(is_branch_word(word) ? BRANCH_MNEMONIC : CALL_MNEMONIC);
+    text += ' ';
+    text += target;
+    if (word & IGNORED_BIT) text += " with bit 2 set";
+    return text;
+}
+
 std::string packed_word_text(cell packed_word, const cell *literals, unsigned known) {
     std::string text = "[";
     unsigned taken = 0;
@@ -63,7 +71,10 @@ std::string packed_word_text(cell packed_word, const cell *literals, unsigned kn
         text += " " + opcode_mnemonic(op);
         if (op == OP_LIT && literals && taken < known) text += " " + cell_text(literals[taken++]);
     }
-    if (has_return_flag(packed_word)) text += " ret";
+    if (has_return_flag(packed_word)) {
+        text += ' ';
+        text += RETURN_MNEMONIC;
+    }
     return text + " ]";
 }
 

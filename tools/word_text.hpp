@@ -28,6 +28,14 @@ unsigned highest_slot(cell packed_word);
 // The OP_LIT slots of a packed word: the literal cells that follow it.
 unsigned literal_count(cell packed_word);
 
+inline constexpr std::string_view CALL_MNEMONIC = "call";
+inline constexpr std::string_view BRANCH_MNEMONIC = "0branch";
+inline constexpr std::string_view RETURN_MNEMONIC = "ret";
+
+// A call or branch word with its target as `target` names it: "call type", "0branch 0x40";
+// a word with bit 2 set says so ("call 0x1000 with bit 2 set").
+std::string jump_word_text(cell word, std::string_view target);
+
 // A packed word as the assembler writes an explicit word: "[ lit dup + ret ]", its slots
 // up to the highest non-zero one. With `literals`, each lit shows its value ("lit 65");
 // `known` of them are given.
