@@ -17,6 +17,7 @@
 #include "core/machine.hpp"
 #include "core/word_format.hpp"
 #include "services/gate_table.hpp"
+#include "tools/names.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
@@ -54,13 +55,6 @@ struct token {
     std::string_view text;
     int column;
 };
-
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-bool is_name(std::string_view text) {
-    return !text.empty() && is_name_start(text[0]) && std::all_of(text.begin(), text.end(), is_name_char);
-}
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
