@@ -2,7 +2,11 @@
 // ends the process with 0.
 #pragma once
 
-inline constexpr int EXIT_USAGE = 1;       // a bad command line; for the tools, also input they refuse
-inline constexpr int EXIT_NO_IMAGE = 2;    // the image file cannot be opened or read
-inline constexpr int EXIT_LOST_OUTPUT = 3; // the program exited, but output it wrote was lost
-inline constexpr int EXIT_STOPPED = 4;     // quarn-trace: a limit ended the run before the exit call
+// A bad command line; for the tools, also input they refuse or a file they cannot use.
+inline constexpr int EXIT_USAGE = 1;
+// The image file cannot be opened or read.
+inline constexpr int EXIT_NO_IMAGE = 2;
+// The program exited, but output it wrote was lost.
+inline constexpr int EXIT_LOST_OUTPUT = 3;
+// quarn-trace: a limit ended the run before the exit call.
+inline constexpr int EXIT_STOPPED = 4;

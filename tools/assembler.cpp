@@ -738,9 +738,7 @@ assembly assembler::run(const std::vector<source_text> &sources) {
 #define X(name, value, mnemonic) predefine(#name, value);
     QUARN_GATE_SELECTORS(X)
 #undef X
-#define X(name, number, routine, effect) predefine(#name, number);
-    QUARN_SYSTEM_CALLS(X)
-#undef X
+    for (const system_call_info &call : system_call_table) predefine(call.name, call.number);
     for (const result_code_info &code : result_code_table) predefine(code.name, static_cast<cell>(code.value));
     predefine("MEMORY_SIZE", MEMORY_SIZE);
     predefine("CELL_SIZE", CELL_SIZE);

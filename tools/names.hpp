@@ -6,9 +6,12 @@
 #include <cctype>
 #include <string_view>
 
-inline bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+inline bool is_name_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
 inline bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 inline bool is_name(std::string_view text) {
-    return !text.empty() && is_name_start(text[0]) && std::all_of(text.begin(), text.end(), is_name_char);
+    return !text.empty() && is_name_start(text[0]) &&
+           std::all_of(text.begin(), text.end(), is_name_char);
 }
