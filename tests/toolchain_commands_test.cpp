@@ -30,6 +30,22 @@ TEST(tool_commands, AnImageAssembledFromStandardInputToStandardOutputRunsInQuarn
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0); // no file "-"
 }
 
+// script(1) gives the command a terminal as its standard output.
+TEST(tool_commands, NoImageIsWrittenToATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    scratch_directory dir;
+    write_text_file("ok.qasm", "sys exit\n");
+    for (const char *output : {"", "-o - "}) {
+        std::string command = tool(QUARN_ASM_BINARY) + output + "ok.qasm";
+        process_result r =
+            run_process("script -qec " + shell_quote(command) + " /dev/null", dir.path());
+        EXPECT_EQ(r.status, EXIT_USAGE) << output;
+        EXPECT_NE(r.out.find("quarn-asm: will not write an image to a terminal"), std::string::npos)
+            << r.out;
+    }
+}
+
 TEST(tool_commands, DashAsOutputIsStandardOutput) {
     scratch_directory dir;
     write_text_file("hello.qasm", "lit 'A' sys emit sys exit\n");
