@@ -40,8 +40,8 @@ constexpr const char *HELP =
     "      --version          show the version\n"
     "\n"
     "IMAGE is a file: standard input is the program's console.\n"
-    "The status is the program's (0 at SYS_EXIT), 2 when the image cannot be read as for\n"
-    "quarn, 1 for a usage error, and 4 when a limit stopped the run.\n";
+    "The status is the program's (0 at SYS_EXIT), 1 for a usage error, 2 when the image\n"
+    "cannot be opened or read, and 4 when a limit stopped the run.\n";
 
 struct tracer {
     static constexpr bool observes = true;
