@@ -6,6 +6,7 @@
 #include <string>
 
 #include "examples/examples.hpp"
+#include "host/exit_status.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tools/word_text.hpp"
 
@@ -57,6 +58,12 @@ TEST(docs_test, ReadmeAndToolsGuideListTheExamplesThatTheBuildAssembles) {
     std::vector<std::string> built(std::begin(EXAMPLE_NAMES), std::end(EXAMPLE_NAMES));
     EXPECT_EQ(first_column("README.md", "example"), built);
     EXPECT_EQ(first_column("docs/tools.md", "example"), built);
+}
+
+TEST(docs_test, ReadmeListsQuarnsExitStatuses) {
+    EXPECT_EQ(first_column("README.md", "Status"),
+              (std::vector<std::string>{"0", std::to_string(EXIT_USAGE), std::to_string(EXIT_NO_IMAGE),
+                                        std::to_string(EXIT_LOST_OUTPUT)}));
 }
 
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
