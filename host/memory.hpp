@@ -34,18 +34,6 @@ inline cell &cell_at(cell a) { return memory[(a & ADDRESS_MASK) / CELL_SIZE]; }
 // Machine byte a; reducing first and then XOR-ing gives the same offset as the other order.
 inline unsigned char &byte_at(cell a) { return memory_bytes()[(a & ADDRESS_MASK) ^ BYTE_ORDER_XOR]; }
 
-// A cell as an image file holds it: eight bytes, the most significant first, which is also
-// the order of machine byte numbering inside a cell.
-constexpr cell big_endian_cell(const unsigned char *bytes) {
-    cell c = 0;
-    for (cell k = 0; k < CELL_SIZE; k++) c = c << 8 | bytes[k];
-    return c;
-}
-
-constexpr void put_big_endian_cell(unsigned char *bytes, cell value) {
-    for (cell k = 0; k < CELL_SIZE; k++) bytes[k] = static_cast<unsigned char>(value >> (56 - 8 * k));
-}
-
 // Reverses the bytes of each of the ceil(length / 8) cells from base on (each address reduced).
 void swap_cells(cell base, cell length);
 
@@ -81,3 +69,15 @@ class host_window {
     cell base_;
     cell span_;
 };
+
+// A cell as an image file holds it: eight bytes, the most significant first, which is also
+// the order of machine byte numbering inside a cell.
+constexpr cell big_endian_cell(const unsigned char *bytes) {
+    cell c = 0;
+    for (cell k = 0; k < CELL_SIZE; k++) c = c << 8 | bytes[k];
+    return c;
+}
+
+constexpr void put_big_endian_cell(unsigned char *bytes, cell value) {
+    for (cell k = 0; k < CELL_SIZE; k++) bytes[k] = static_cast<unsigned char>(value >> (56 - 8 * k));
+}
