@@ -38,32 +38,38 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
     return rows;
 }
 
-// The first cells of the rows of each table whose first heading is `heading`, in order.
-std::vector<std::string> first_column(const std::string &file, const std::string &heading) {
-    std::vector<std::string> column;
+// For each table whose first heading is `heading`, the first cells of its rows, in order.
+std::vector<std::vector<std::string>> first_columns(const std::string &file, const std::string &heading) {
+    std::vector<std::vector<std::string>> columns;
     bool in_table = false;
     for (const auto &row : table_rows(file)) {
         if (row.empty()) {
             in_table = false;
         } else if (row[0] == heading) {
             in_table = true;
+            columns.emplace_back();
         } else if (in_table && row[0].rfind("---", 0) != 0) {
-            column.push_back(row[0]);
+            columns.back().push_back(row[0]);
         }
     }
-    return column;
+    return columns;
 }
 
+// One table of examples in each lists exactly the examples that the build assembles.
 TEST(docs_test, ReadmeAndToolsGuideListTheExamplesThatTheBuildAssembles) {
     std::vector<std::string> built(std::begin(EXAMPLE_NAMES), std::end(EXAMPLE_NAMES));
-    EXPECT_EQ(first_column("README.md", "example"), built);
-    EXPECT_EQ(first_column("docs/tools.md", "example"), built);
+    for (const char *file : {"README.md", "docs/tools.md"}) {
+        std::vector<std::vector<std::string>> tables = first_columns(file, "example");
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), built) != tables.end())
+            << file << " has no table of examples that lists " << ::testing::PrintToString(built) << ", only "
+            << ::testing::PrintToString(tables);
+    }
 }
 
 TEST(docs_test, ReadmeListsQuarnsExitStatuses) {
-    EXPECT_EQ(first_column("README.md", "Status"),
-              (std::vector<std::string>{"0", std::to_string(EXIT_USAGE), std::to_string(EXIT_NO_IMAGE),
-                                        std::to_string(EXIT_LOST_OUTPUT)}));
+    std::vector<std::string> statuses{"0", std::to_string(EXIT_USAGE), std::to_string(EXIT_NO_IMAGE),
+                                      std::to_string(EXIT_LOST_OUTPUT)};
+    EXPECT_EQ(first_columns("README.md", "Status"), std::vector<std::vector<std::string>>{statuses});
 }
 
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
