@@ -66,6 +66,21 @@ TEST(disassembler, NamesTargetsThatNoSymbolNames) {
     expect_round_trip(image);
 }
 
+TEST(symbol_files, NamesFollowTheAssemblersRuleAndMayBeJoinedByDots) {
+    for (const char *name : {"start", "_x", "type.done", "a.b_2.c"}) {
+        std::string error;
+        std::optional<std::vector<symbol>> symbols = parse_symbols(std::string(name) + " 0x10\n", "n.sym", error);
+        ASSERT_TRUE(symbols) << name << ": " << error;
+        EXPECT_EQ(symbols->at(0).name, name);
+        EXPECT_EQ(symbols->at(0).address, 0x10u);
+    }
+    for (const char *name : {"9lives", "type.", ".done", "a..b", "a.9b", "a-b"}) {
+        std::string error;
+        EXPECT_FALSE(parse_symbols(std::string(name) + " 0x10\n", "n.sym", error)) << name;
+        EXPECT_EQ(error, "n.sym:1: error: not a symbol line (a name and an address)") << name;
+    }
+}
+
 struct round_trip_case {
     std::string what;
     std::vector<cell> cells;

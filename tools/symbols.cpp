@@ -31,7 +31,7 @@ std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const st
         if (fields <= 0) continue;
         char *address_end = nullptr;
         cell value = fields == 2 ? std::strtoull(address, &address_end, 0) : 0;
-        if (fields != 2 || *address_end != '\0' || !is_name(name)) {
+        if (fields != 2 || *address_end != '\0' || !is_symbol_name(name)) {
             error = file_name + ":" + std::to_string(line_number) + ": error: not a symbol line (a name and an address)";
             return std::nullopt;
         }
