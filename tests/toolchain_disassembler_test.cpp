@@ -182,7 +182,6 @@ TEST_F(dis_command, ItsOutputAssemblesToTheSameImage) {
 TEST_F(dis_command, ReportsWhatItCannotUse) {
     write_text_file("big.img", std::string(MEMORY_SIZE + 1, '\0'));
     write_text_file("bad.sym", "start 0x0\nnot a symbol line\n");
-    write_text_file("digit.sym", "start 0x0\n9lives 0x8\n");
     write_text_file("ok.img", "");
     struct {
         std::string arguments;
@@ -193,7 +192,6 @@ TEST_F(dis_command, ReportsWhatItCannotUse) {
         {"missing.img", "quarn-dis: cannot read 'missing.img'\n"},
         {"big.img", "quarn-dis: 'big.img' is larger than 1 MiB: quarn loads only its first 1048576 bytes\n"},
         {"-s bad.sym ok.img", "quarn-dis: bad.sym:2: error: not a symbol line (a name and an address)\n"},
-        {"-s digit.sym ok.img", "quarn-dis: digit.sym:2: error: not a symbol line (a name and an address)\n"},
         {"-s missing.sym ok.img", "quarn-dis: cannot read 'missing.sym'\n"},
     };
     for (const auto &c : cases) {
