@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "core/machine.hpp"
-#include "host/exit_status.hpp"
 #include "core/opcodes.hpp"
+#include "host/exit_status.hpp"
 #include "services/gate_table.hpp"
 #include "tools/assembler.hpp"
 #include "tools/word_text.hpp"

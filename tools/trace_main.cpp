@@ -2,8 +2,8 @@
 // line per instruction word: pc, the word decoded, sp, rp and the top data-stack cells.
 // quarn's own loop is the unobserved instance of the same template and pays nothing.
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "core/execute.hpp"
 #include "core/machine.hpp"
+#include "host/exit_status.hpp"
 #include "host/image.hpp"
 #include "services/console.hpp"
 #include "tools/symbols.hpp"
