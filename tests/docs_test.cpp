@@ -96,9 +96,7 @@ TEST(docs_test, ReadmeListsEverySystemCallAsTheCallListHasIt) {
     for (const system_call_info &call : system_call_table) {
         const auto &row = documented[std::to_string(call.number)];
         ASSERT_EQ(row.size(), 3u) << call.name;
-        std::string name(call.routine);
-        std::replace(name.begin(), name.end(), '_', '-');
-        EXPECT_EQ(row[1], name);
+        EXPECT_EQ(row[1], system_call_name(call.routine));
         EXPECT_EQ(row[2].substr(0, call.effect.size()), call.effect) << call.name;
     }
 }

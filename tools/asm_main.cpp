@@ -38,7 +38,7 @@ static void print_mnemonics() {
     }
     std::puts("\nSystem calls (sys NAME; number, stack effect with the number that sys pushes):");
     for (const system_call_info &call : system_call_table) {
-        std::printf("  sys %-16.*s %2llu  %.*s\n", static_cast<int>(call.routine.size()), call.routine.data(),
+        std::printf("  sys %-16s %2llu  %.*s\n", system_call_name(call.routine).c_str(),
                     static_cast<unsigned long long>(call.number), static_cast<int>(call.effect.size()),
                     call.effect.data());
     }

@@ -32,11 +32,15 @@ std::string opcode_mnemonic(unsigned op) {
     return std::string(alias);
 }
 
+std::string system_call_name(std::string_view routine) {
+    std::string name(routine);
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
 std::optional<cell> find_system_call(std::string_view name) {
-    std::string routine(name);
-    for (char &c : routine) c = c == '-' ? '_' : c;
     for (const system_call_info &call : system_call_table) {
-        if (routine == call.routine) return call.number;
+        if (name == call.routine || name == system_call_name(call.routine)) return call.number;
     }
     return std::nullopt;
 }

@@ -19,7 +19,11 @@ std::string opcode_name(unsigned op);
 // ("zero" and "one" rather than "0" and "1").
 std::string opcode_mnemonic(unsigned op);
 
-// The call number of a system call by routine name ("open_file", or "open-file").
+// How the tools and the docs name a system call: its routine with '_' written as '-'
+// ("open-file").
+std::string system_call_name(std::string_view routine);
+
+// The call number of a system call by name ("open-file", or its routine "open_file").
 std::optional<cell> find_system_call(std::string_view name);
 
 // The highest slot (1 to 13) that is not zero, or 0 when every slot is zero.
