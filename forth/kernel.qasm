@@ -3,8 +3,8 @@
 ; and the exceptions. Everything else of the system is Forth source compiled by this kernel
 ; (forth/boot.fs lists the files). The memory map is in docs/forth-internals.md.
 
-.equ DICT_LIMIT     0x80000     ; the dictionary grows from the kernel up to here
-.equ HEAP_START     0x80000     ; [HEAP_START, HEAP_END) is left for allocate
+.equ DICT_LIMIT     0xA0000     ; the dictionary grows from the kernel up to here
+.equ HEAP_START     0xA0000     ; [HEAP_START, HEAP_END) is left for allocate
 .equ HEAP_END       0xC0000
 .equ HOST_BLOCK     0xC0000     ; filled by quarn-forth before the run
 .equ HOST_SIZE      0x10000

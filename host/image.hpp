@@ -2,8 +2,7 @@
 // stream or ends the process before the machine runs.
 #pragma once
 
-inline constexpr int EXIT_USAGE = 1;
-inline constexpr int EXIT_NO_IMAGE = 2;
+#include "host/exit_status.hpp"
 
 // Reads the image file into memory from address 0 and converts its cells to host order.
 // Only the first MEMORY_SIZE bytes are read. Returns false when the file cannot be opened

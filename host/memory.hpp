@@ -69,3 +69,15 @@ class host_window {
     cell base_;
     cell span_;
 };
+
+// A cell as an image file holds it: eight bytes, the most significant first, which is also
+// the order of machine byte numbering inside a cell.
+constexpr cell big_endian_cell(const unsigned char *bytes) {
+    cell c = 0;
+    for (cell k = 0; k < CELL_SIZE; k++) c = c << 8 | bytes[k];
+    return c;
+}
+
+constexpr void put_big_endian_cell(unsigned char *bytes, cell value) {
+    for (cell k = 0; k < CELL_SIZE; k++) bytes[k] = static_cast<unsigned char>(value >> (56 - 8 * k));
+}

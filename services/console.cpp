@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "services/gate.hpp"
 #include "services/routines.hpp"
 
 inline constexpr int PAGE_LINES = 40;
@@ -26,18 +25,16 @@ static bool key_is_buffered() {
 }
 
 service_result sys_key(cell p) {
-    machine_registers.sp = p; // the key takes the place of the call number
     // Flushing only when the read may wait keeps a prompt visible to whoever drives quarn
     // through a pipe, without a write for every key of input that is already here.
     if (!key_is_buffered()) flush_console();
     int c = std::getchar(); // 0 to 255, or -1 at the end of input
-    cell_at(p) = static_cast<cell>(static_cast<std::int64_t>(c));
+    cell_at(p) = static_cast<cell>(static_cast<std::int64_t>(c)); // in the place of the call number
     return std::nullopt;
 }
 
 service_result sys_emit(cell p) {
     std::putchar(static_cast<int>(cell_at(p + 8) & 0xFF));
-    machine_registers.sp = p + 16;
     return std::nullopt;
 }
 
@@ -53,22 +50,19 @@ static std::uint32_t tick_count() {
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-service_result sys_timer_start(cell p) {
-    machine_registers.sp = p + 8;
+service_result sys_timer_start(cell) {
     timer_mark = tick_count();
     return 0;
 }
 
-service_result sys_timer_report(cell p) {
-    machine_registers.sp = p + 8;
+service_result sys_timer_report(cell) {
     // The difference wraps modulo 2^32 and is shown as a signed 32-bit number.
     auto elapsed = static_cast<std::int32_t>(tick_count() - timer_mark);
     std::printf("%d ms elapsed.", static_cast<int>(elapsed));
     return 0;
 }
 
-service_result sys_page(cell p) {
-    machine_registers.sp = p + 8;
+service_result sys_page(cell) {
     for (int i = 0; i < PAGE_LINES; i++) std::printf("\n");
     return 0;
 }

@@ -1,5 +1,5 @@
-// The file services. Each routine sets sp to its final value before its first check and
-// returns its ior for the common exit (system_call.hpp). Bytes move between a stream and
+// The file services. Each routine finds sp already at its final value and returns its ior
+// for the common exit (system_call.hpp). Bytes move between a stream and
 // memory only inside a host window, and result cells are written after the window is
 // closed, so a buffer that overlaps the stack cannot reverse a result.
 #include "services/files.hpp"
@@ -13,7 +13,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "services/gate.hpp"
 #include "services/routines.hpp"
 
 std::FILE *file_table[FILE_TABLE_SIZE];
@@ -64,7 +63,6 @@ static std::FILE *open_stream(const char *path, cell access_mode) {
 }
 
 service_result sys_open_file(cell p) {
-    machine_registers.sp = p + 16;
     cell ior = copy_host_name(cell_at(p + 24), cell_at(p + 16));
     if (ior != 0) return ior;
     int slot = lowest_free_slot();
@@ -85,7 +83,6 @@ int open_host_path_for_reading(const char *path) {
 }
 
 service_result sys_close_file(cell p) {
-    machine_registers.sp = p + 8;
     cell file_id = cell_at(p + 8);
     std::FILE *stream = lookup_file(file_id);
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
@@ -97,7 +94,6 @@ service_result sys_close_file(cell p) {
 // unlink, not remove: a program deletes files, never a directory. A name that names no
 // file is already what the program asked for.
 service_result sys_delete_file(cell p) {
-    machine_registers.sp = p + 16;
     cell ior = copy_host_name(cell_at(p + 16), cell_at(p + 8));
     if (ior != 0) return ior;
     if (unlink(name_buffer) == 0 || errno == ENOENT) return 0;
@@ -113,7 +109,6 @@ static cell transfer_result(std::FILE *stream) {
 }
 
 static service_result write_bytes(cell p, bool end_line) {
-    machine_registers.sp = p + 24;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     std::clearerr(stream);
@@ -129,7 +124,6 @@ service_result sys_write_line(cell p) { return write_bytes(p, true); }
 service_result sys_write_file(cell p) { return write_bytes(p, false); }
 
 service_result sys_read_file(cell p) {
-    machine_registers.sp = p + 16;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     std::clearerr(stream);
@@ -163,7 +157,6 @@ static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE 
 }
 
 service_result sys_read_line(cell p) {
-    machine_registers.sp = p + 8;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     std::clearerr(stream);
@@ -193,7 +186,6 @@ static cell report_offset(cell p, off_t offset) {
 }
 
 service_result sys_reposition_file(cell p) {
-    machine_registers.sp = p + 24;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     cell offset = cell_at(p + 24); // ud-high is not read
@@ -203,7 +195,6 @@ service_result sys_reposition_file(cell p) {
 }
 
 service_result sys_file_position(cell p) {
-    machine_registers.sp = p - 8;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     return report_offset(p, ftello(stream));
@@ -213,7 +204,6 @@ service_result sys_file_position(cell p) {
 // to the end would leave the current position in its place, so it gives -1; a failed
 // seek back has moved the stream, so it is reported too.
 service_result sys_file_size(cell p) {
-    machine_registers.sp = p - 8;
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
     off_t position = ftello(stream);

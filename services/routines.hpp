@@ -1,10 +1,10 @@
 // The service routines, one per system call, each entered with p = the sp of its call
-// number and machine_registers.sp already past it (see system_call.hpp).
+// number and machine_registers.sp already at its final place (see system_call.hpp).
 #pragma once
 
 #include "services/gate_table.hpp"
 #include "services/system_call.hpp"
 
-#define X(name, number, routine, effect) service_result sys_##routine(cell p);
+#define X(name, number, routine, arguments, results, effect) service_result sys_##routine(cell p);
 QUARN_SYSTEM_CALLS(X)
 #undef X

@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include "services/console.hpp"
-#include "services/gate.hpp"
 #include "services/routines.hpp"
 
 // The command's exit status; a command ended by a signal gives 128 plus the signal's
@@ -16,7 +15,6 @@ static std::int64_t command_status(int status) {
 }
 
 service_result sys_shell(cell p) {
-    machine_registers.sp = p + 16;
     cell ior = copy_host_name(cell_at(p + 16), cell_at(p + 8));
     if (ior != 0) return ior;
     flush_console();

@@ -7,10 +7,23 @@
 
 char name_buffer[MAX_NAME_CHARS + 1];
 
+struct service {
+    service_routine routine;
+    cell final_offset; // of sp from p
+};
+
+// The call number and the arguments leave, the results come: the deepest result lies where
+// the deepest argument lay, at p + 8 * arguments. More results than arguments give a
+// negative offset, which wraps like every pointer.
+static constexpr cell final_offset(unsigned arguments, unsigned results) {
+    return CELL_SIZE * (cell{arguments} + 1) - CELL_SIZE * results;
+}
+
 // Indexed by call number; 3 to 6 have no service.
-static constexpr std::array<service_routine, SYSTEM_CALL_LIMIT> service_routines = [] {
-    std::array<service_routine, SYSTEM_CALL_LIMIT> table{};
-#define X(name, number, routine, effect) table[number] = sys_##routine;
+static constexpr std::array<service, SYSTEM_CALL_LIMIT> services = [] {
+    std::array<service, SYSTEM_CALL_LIMIT> table{};
+#define X(name, number, routine, arguments, results, effect)                                       \
+    table[number] = {sys_##routine, final_offset(arguments, results)};
     QUARN_SYSTEM_CALLS(X)
 #undef X
     return table;
@@ -21,8 +34,9 @@ void system_call() {
     cell number = cell_at(p);
     machine_registers.sp = p + CELL_SIZE;
     // A number with any of its high 32 bits set is above 20 as well.
-    if (number >= SYSTEM_CALL_LIMIT || !service_routines[number]) return;
-    service_result ior = service_routines[number](p);
+    if (number >= SYSTEM_CALL_LIMIT || !services[number].routine) return;
+    machine_registers.sp = p + services[number].final_offset;
+    service_result ior = services[number].routine(p);
     if (ior) cell_at(machine_registers.sp) = *ior;
 }
 

@@ -2,14 +2,17 @@
 // services share, and the name buffer through which names and commands reach the host.
 //
 // Result convention: p is machine_registers.sp on entry, the cell of the call number;
-// arguments lie at p + 8, p + 16, p + 24. A routine sets sp to its final value first,
-// writes its other result cells, and returns its ior, which the dispatcher writes to the
-// cell at the final sp. The stack depth is the same on success and failure.
+// arguments lie at p + 8, p + 16, p + 24. The dispatcher sets sp to its final value from
+// the call's counts of arguments and results (QUARN_SYSTEM_CALLS) before the routine runs;
+// the routine writes its result cells other than the ior and returns its ior, which the
+// dispatcher writes to the cell at the final sp. The stack depth is the same on success
+// and failure.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 
+#include "host/exit_status.hpp"
 #include "host/memory.hpp"
 
 inline constexpr std::size_t MAX_NAME_CHARS = 256;
@@ -33,5 +36,3 @@ cell copy_host_name(cell c_addr, cell u);
 // tracer end the process; an in-process run replaces it to stop its loop instead.
 using exit_handler = void (*)(int status);
 extern exit_handler machine_exit;
-
-inline constexpr int EXIT_LOST_OUTPUT = 3;

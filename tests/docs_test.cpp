@@ -5,17 +5,23 @@
 #include <sstream>
 #include <string>
 
+#include "examples/examples.hpp"
+#include "host/exit_status.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
 
-// The cells of each table row "| a | b | ... |" of a Markdown file, with backticks removed.
+// The cells of each table row "| a | b | ... |" of a Markdown file, with backticks removed;
+// an empty row stands for the lines between two tables.
 std::vector<std::vector<std::string>> table_rows(const std::string &file) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream text(read_text_file(std::string(QUARN_SOURCE_DIR) + "/" + file));
     for (std::string line; std::getline(text, line);) {
-        if (line.size() < 2 || line[0] != '|') continue;
+        if (line.size() < 2 || line[0] != '|') {
+            if (!rows.empty() && !rows.back().empty()) rows.emplace_back();
+            continue;
+        }
         std::vector<std::string> cells;
         std::string cell_text;
         for (std::size_t i = 1; i < line.size(); i++) {
@@ -30,6 +36,40 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// For each table whose first heading is `heading`, the first cells of its rows, in order.
+std::vector<std::vector<std::string>> first_columns(const std::string &file, const std::string &heading) {
+    std::vector<std::vector<std::string>> columns;
+    bool in_table = false;
+    for (const auto &row : table_rows(file)) {
+        if (row.empty()) {
+            in_table = false;
+        } else if (row[0] == heading) {
+            in_table = true;
+            columns.emplace_back();
+        } else if (in_table && row[0].rfind("---", 0) != 0) {
+            columns.back().push_back(row[0]);
+        }
+    }
+    return columns;
+}
+
+// One table of examples in each lists exactly the examples that the build assembles.
+TEST(docs_test, ReadmeAndToolsGuideListTheExamplesThatTheBuildAssembles) {
+    std::vector<std::string> built(std::begin(EXAMPLE_NAMES), std::end(EXAMPLE_NAMES));
+    for (const char *file : {"README.md", "docs/tools.md"}) {
+        std::vector<std::vector<std::string>> tables = first_columns(file, "example");
+        EXPECT_TRUE(std::find(tables.begin(), tables.end(), built) != tables.end())
+            << file << " has no table of examples that lists " << ::testing::PrintToString(built) << ", only "
+            << ::testing::PrintToString(tables);
+    }
+}
+
+TEST(docs_test, ReadmeListsQuarnsExitStatuses) {
+    std::vector<std::string> statuses{"0", std::to_string(EXIT_USAGE), std::to_string(EXIT_NO_IMAGE),
+                                      std::to_string(EXIT_LOST_OUTPUT)};
+    EXPECT_EQ(first_columns("README.md", "Status"), std::vector<std::vector<std::string>>{statuses});
 }
 
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
@@ -56,9 +96,7 @@ TEST(docs_test, ReadmeListsEverySystemCallAsTheCallListHasIt) {
     for (const system_call_info &call : system_call_table) {
         const auto &row = documented[std::to_string(call.number)];
         ASSERT_EQ(row.size(), 3u) << call.name;
-        std::string name(call.routine);
-        std::replace(name.begin(), name.end(), '_', '-');
-        EXPECT_EQ(row[1], name);
+        EXPECT_EQ(row[1], system_call_name(call.routine));
         EXPECT_EQ(row[2].substr(0, call.effect.size()), call.effect) << call.name;
     }
 }

@@ -15,10 +15,9 @@ constexpr cell NAME = 0x800;
 
 // A name of up to eight characters as the cell that holds them in machine byte order.
 cell name_cell(const std::string &name) {
-    cell value = 0;
-    for (std::size_t k = 0; k < 8; k++)
-        value = value << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-    return value;
+    unsigned char bytes[CELL_SIZE] = {};
+    name.copy(reinterpret_cast<char *>(bytes), CELL_SIZE);
+    return big_endian_cell(bytes);
 }
 
 // Opens `name` for writing in binary, writes the name's own bytes to it and exits with the

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/exit_status.hpp"
 #include "services/files.hpp"
-#include "services/system_call.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tools/forth_runner.hpp"
+#include "tools/version.hpp"
 
 namespace {
 

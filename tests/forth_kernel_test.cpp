@@ -51,6 +51,8 @@ struct compiled_case {
     std::vector<cell> expected; // with CALL_FACT and BRANCH_AT(n) below resolved
 };
 
+void PrintTo(const compiled_case &c, std::ostream *os) { *os << c.what; }
+
 constexpr cell CALL_FACT = 0xCA11;                  // stands for a call word to fact
 constexpr cell JUMP_FACT = 0x7A11;                  // stands for a branch word to fact
 constexpr cell BRANCH_AT(cell offset) { return 0xB000 + offset; } // a branch word to it + offset
@@ -130,6 +132,8 @@ struct snippet_case {
     std::string input;
     std::string output;
 };
+
+void PrintTo(const snippet_case &c, std::ostream *os) { *os << c.what; }
 
 class snippet : public ::testing::TestWithParam<snippet_case> {};
 std::string snippet_name(const ::testing::TestParamInfo<snippet_case> &info) { return case_name(info.param.what); }

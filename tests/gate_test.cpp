@@ -1,5 +1,7 @@
 // The machine-control gate and the system-call dispatcher, run in-process.
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "services/system_call.hpp"
 #include "tests/support/machine_test.hpp"
@@ -85,6 +87,40 @@ TEST_F(system_call_test, CallsWithoutArgumentsReplaceTheCellBeneathWithZero) {
         cell sp = call({7, 9, number});
         EXPECT_EQ(sp, entry_sp + 8);
         EXPECT_EQ(stack_picture(sp, 2), (std::vector<cell>{7, 0})) << number;
+    }
+    std::fflush(stdout);
+}
+
+// The items of one side of a stack picture "( a b 7 -- c d )".
+std::vector<std::string> picture_items(std::string_view effect, bool after) {
+    std::size_t dashes = effect.find(" -- ");
+    std::string_view side = after ? effect.substr(dashes + 4, effect.rfind(')') - dashes - 4)
+                                  : effect.substr(effect.find('(') + 1, dashes - effect.find('(') - 1);
+    std::vector<std::string> items;
+    std::istringstream words{std::string(side)};
+    for (std::string item; words >> item;) items.push_back(item);
+    return items;
+}
+
+// Each call's counts against its stack picture, and the depth the dispatcher leaves against
+// the picture, with arguments that every call refuses or takes without touching the host
+// (a file id and a name length of 300): exit and key, which leave the process or wait for
+// input, are checked on their counts alone.
+TEST_F(system_call_test, EveryCallLeavesTheDepthOfItsStackPicture) {
+    constexpr cell SENTINEL = 0x5E5E5E5E;
+    for (const system_call_info &c : system_call_table) {
+        std::vector<std::string> before = picture_items(c.effect, false), after = picture_items(c.effect, true);
+        ASSERT_FALSE(before.empty()) << c.name;
+        EXPECT_EQ(before.back(), std::to_string(c.number)) << c.name;
+        EXPECT_EQ(before.size() - 1, c.arguments) << c.name;
+        EXPECT_EQ(after.size(), c.results) << c.name;
+        if (c.number == SYS_EXIT || c.number == SYS_KEY) continue;
+        std::vector<cell> picture(before.size() + 1, 300);
+        picture.front() = SENTINEL;
+        picture.back() = c.number;
+        cell sp = call(picture);
+        EXPECT_EQ(sp, INITIAL_SP - CELL_SIZE * (after.size() + 1)) << c.name;
+        EXPECT_EQ(cell_at(INITIAL_SP - CELL_SIZE), SENTINEL) << c.name;
     }
     std::fflush(stdout);
 }

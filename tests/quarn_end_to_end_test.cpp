@@ -170,11 +170,10 @@ image shell_program(const std::string &command, cell length, const std::string &
     for (char c : before) program.packed({OP_LIT}, {static_cast<cell>(c)}).system_call(SYS_EMIT);
     cell start = program.here();
     program.org(0x8000);
-    for (std::size_t i = 0; i < command.size(); i += 8) {
-        cell c = 0;
-        for (std::size_t k = 0; k < 8; k++)
-            c = c << 8 | (i + k < command.size() ? static_cast<unsigned char>(command[i + k]) : 0);
-        program.word(c);
+    for (std::size_t i = 0; i < command.size(); i += CELL_SIZE) {
+        unsigned char bytes[CELL_SIZE] = {};
+        command.copy(reinterpret_cast<char *>(bytes), CELL_SIZE, i);
+        program.word(big_endian_cell(bytes));
     }
     program.org(start);
     program.packed({OP_LIT, OP_LIT, OP_LIT}, {'-', 0x8000, length}).system_call(SYS_SHELL);

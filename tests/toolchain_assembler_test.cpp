@@ -14,6 +14,9 @@ struct encoding_case {
     std::vector<cell> cells;
 };
 
+// How a failure names a case: its source, not the bytes of the struct.
+void PrintTo(const encoding_case &c, std::ostream *os) { *os << c.what << ": " << ::testing::PrintToString(c.source); }
+
 cell word(std::initializer_list<unsigned> ops) { return make_packed_word(ops, false); }
 cell returning(std::initializer_list<unsigned> ops) { return make_packed_word(ops, true); }
 
@@ -154,6 +157,8 @@ struct error_case {
     std::string source;
     std::string message; // the whole first line reported
 };
+
+void PrintTo(const error_case &c, std::ostream *os) { *os << ::testing::PrintToString(c.source); }
 
 class assembler_error : public ::testing::TestWithParam<error_case> {};
 std::string error_name(const ::testing::TestParamInfo<error_case> &info) {

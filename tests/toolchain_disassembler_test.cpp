@@ -10,10 +10,8 @@
 namespace {
 
 std::vector<unsigned char> cells_to_bytes(const std::vector<cell> &cells) {
-    std::vector<unsigned char> bytes;
-    for (cell c : cells) {
-        for (int k = 7; k >= 0; k--) bytes.push_back(static_cast<unsigned char>(c >> (8 * k)));
-    }
+    std::vector<unsigned char> bytes(cells.size() * CELL_SIZE);
+    for (std::size_t i = 0; i < cells.size(); i++) put_big_endian_cell(&bytes[i * CELL_SIZE], cells[i]);
     return bytes;
 }
 
@@ -68,11 +66,28 @@ TEST(disassembler, NamesTargetsThatNoSymbolNames) {
     expect_round_trip(image);
 }
 
+TEST(symbol_files, NamesFollowTheAssemblersRuleAndMayBeJoinedByDots) {
+    for (const char *name : {"start", "_x", "type.done", "a.b_2.c"}) {
+        std::string error;
+        std::optional<std::vector<symbol>> symbols = parse_symbols(std::string(name) + " 0x10\n", "n.sym", error);
+        ASSERT_TRUE(symbols) << name << ": " << error;
+        EXPECT_EQ(symbols->at(0).name, name);
+        EXPECT_EQ(symbols->at(0).address, 0x10u);
+    }
+    for (const char *name : {"9lives", "type.", ".done", "a..b", "a.9b", "a-b"}) {
+        std::string error;
+        EXPECT_FALSE(parse_symbols(std::string(name) + " 0x10\n", "n.sym", error)) << name;
+        EXPECT_EQ(error, "n.sym:1: error: not a symbol line (a name and an address)") << name;
+    }
+}
+
 struct round_trip_case {
     std::string what;
     std::vector<cell> cells;
     std::vector<unsigned char> tail; // bytes after the cells
 };
+
+void PrintTo(const round_trip_case &c, std::ostream *os) { *os << c.what; }
 
 class disassembler_round_trip : public ::testing::TestWithParam<round_trip_case> {};
 std::string round_trip_name(const ::testing::TestParamInfo<round_trip_case> &info) {

@@ -1,15 +1,14 @@
 // The example programs as the build assembles them: what each one prints and writes, the
 // exact image of the "A" printer, and the round trip of every example through quarn-dis.
+#include "examples/examples.hpp"
 #include "tests/support/machine_test.hpp"
 #include "tests/toolchain_support.hpp"
 #include "tools/disassembler.hpp"
 
 namespace {
 
-const std::vector<std::string> EXAMPLES = {"hello", "echo", "numbers", "factorial", "copy", "lines"};
-
-std::filesystem::path example_image(const std::string &name) {
-    return std::filesystem::path(QUARN_BUILD_DIR) / "examples" / (name + ".img");
+std::filesystem::path example_image(std::string_view name) {
+    return std::filesystem::path(QUARN_BUILD_DIR) / "examples" / (std::string(name) + ".img");
 }
 
 struct example_case {
@@ -20,6 +19,8 @@ struct example_case {
     std::string output;
     std::vector<std::pair<std::string, std::string>> expected_files;
 };
+
+void PrintTo(const example_case &c, std::ostream *os) { *os << c.what; }
 
 std::string factorial_table() {
     std::string text;
@@ -87,7 +88,8 @@ TEST(examples, HelloIsTheFiveCellsOfTheAPrinter) {
 }
 
 TEST(examples, EveryExampleRoundTripsThroughTheDisassembler) {
-    for (const std::string &name : EXAMPLES) {
+    for (std::string_view example : EXAMPLE_NAMES) {
+        std::string name(example);
         std::vector<unsigned char> image = bytes_of(read_text_file(example_image(name)));
         ASSERT_FALSE(image.empty()) << name;
         std::string symbols_text = read_text_file(example_image(name).replace_extension(".sym"));

@@ -15,11 +15,7 @@ inline assembly assemble_text(const std::string &text, const std::string &name =
 // The whole big-endian cells of an image file.
 inline std::vector<cell> image_cells(const std::vector<unsigned char> &bytes) {
     std::vector<cell> cells;
-    for (std::size_t at = 0; at + CELL_SIZE <= bytes.size(); at += CELL_SIZE) {
-        cell c = 0;
-        for (std::size_t k = 0; k < CELL_SIZE; k++) c = c << 8 | bytes[at + k];
-        cells.push_back(c);
-    }
+    for (std::size_t at = 0; at + CELL_SIZE <= bytes.size(); at += CELL_SIZE) cells.push_back(big_endian_cell(&bytes[at]));
     return cells;
 }
 

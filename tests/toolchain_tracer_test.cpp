@@ -63,6 +63,15 @@ TEST_F(tracer_command, TracesFromALabelIntoAFile) {
               "000018  [ lit 48 + lit 2 lit 32 gate zero lit 32 gate ]  sp=0FFBF8 rp=100000  <1> 4\n");
 }
 
+TEST_F(tracer_command, WritesCallWordsAsTheDisassemblerDoes) {
+    write_text_file("bit2.qasm", ".cell skip + 4\n.cell 0\nskip: sys exit\n");
+    ASSERT_EQ(run_process(shell_quote(QUARN_ASM_BINARY) + " -o bit2.img -s bit2.sym bit2.qasm", dir.path()).status, 0);
+    process_result r = trace("-s bit2.sym bit2.img");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+              "000000  call skip with bit 2 set              sp=0FFC00 rp=100000  <0>\n");
+}
+
 TEST_F(tracer_command, ReadsTheConsoleAsQuarnDoes) {
     write_text_file("key.qasm", "sys key sys emit sys key sys key sys exit\n");
     ASSERT_EQ(run_process(shell_quote(QUARN_ASM_BINARY) + " -o key.img key.qasm", dir.path()).status, 0);
@@ -80,11 +89,14 @@ TEST_F(tracer_command, ShowsTheStackDepthAndItsTopFourCells) {
     EXPECT_NE(r.err.find("<7> 1 5 -1 0x123456789\n"), std::string::npos) << r.err;
 }
 
-TEST_F(tracer_command, ReportsUsageAndImageErrorsAsQuarnDoes) {
+TEST_F(tracer_command, ReportsUsageAndImageErrors) {
     process_result missing = trace("missing.img");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "cannot open image file.\n");
-    for (const char *arguments : {"", "a.img b.img", "-n x double.img", "--from nowhere double.img", "--frob double.img"}) {
+    EXPECT_EQ(missing.err, "quarn-trace: cannot open image file 'missing.img'\n");
+    for (const char *arguments :
+         {"", "a.img b.img", "-n x double.img", "--from nowhere double.img", "--frob double.img",
+          "--from 0x41 double.img", "--from 18446744073709551616 double.img", "-n 18446744073709551616 double.img",
+          "-n -1 double.img", "--from +8 double.img"}) {
         process_result r = trace(arguments);
         EXPECT_EQ(r.status, 1) << arguments;
         EXPECT_NE(r.err.find("Usage: quarn-trace"), std::string::npos) << arguments;

@@ -4,6 +4,7 @@
 
 #include "core/machine.hpp"
 #include "core/opcodes.hpp"
+#include "host/exit_status.hpp"
 #include "services/gate_table.hpp"
 #include "tools/assembler.hpp"
 #include "tools/word_text.hpp"
@@ -15,11 +16,13 @@ static constexpr const char *HELP =
     "Assembles SOURCE files, read in order as one program (\"-\" is standard input),\n"
     "into an image of big-endian cells loaded at address 0.\n"
     "\n"
-    "  -o, --output IMAGE      write the image to IMAGE (default: standard output)\n"
+    "  -o, --output IMAGE      write the image to IMAGE (default, or \"-\": standard output,\n"
+    "                          never a terminal)\n"
     "  -l, --listing LISTING   also write a listing: address, cell in hex, source line\n"
     "  -s, --symbols SYMBOLS   also write a symbol file: one label and its address a line\n"
     "      --mnemonics         list the operations, system calls, gate selectors and constants\n"
     "  -h, --help              show this help\n"
+    "      --version           show the version\n"
     "\n"
     "Errors are reported as FILE:LINE:COLUMN: error: message; then nothing is written\n"
     "and the status is 1. The language is described in docs/assembly.md.\n";
@@ -35,7 +38,7 @@ static void print_mnemonics() {
     }
     std::puts("\nSystem calls (sys NAME; number, stack effect with the number that sys pushes):");
     for (const system_call_info &call : system_call_table) {
-        std::printf("  sys %-16.*s %2llu  %.*s\n", static_cast<int>(call.routine.size()), call.routine.data(),
+        std::printf("  sys %-16s %2llu  %.*s\n", system_call_name(call.routine).c_str(),
                     static_cast<unsigned long long>(call.number), static_cast<int>(call.effect.size()),
                     call.effect.data());
     }
@@ -57,10 +60,14 @@ static void print_mnemonics() {
 
 int main(int argc, char **argv) {
     arguments args = parse_arguments(argc, argv,
-                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true}, {'h', "help", false}, {0, "mnemonics", false}});
+                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true}, {'h', "help", false}, {0, "mnemonics", false}, {0, "version", false}});
     if (args.error.empty() && args.has("help")) {
         std::fputs(USAGE, stdout);
         std::fputs(HELP, stdout);
+        return 0;
+    }
+    if (args.error.empty() && args.has("version")) {
+        print_version("quarn-asm");
         return 0;
     }
     if (args.error.empty() && args.has("mnemonics")) {
@@ -70,12 +77,12 @@ int main(int argc, char **argv) {
     if (args.error.empty() && args.operands.empty()) args.error = "no source file";
     std::optional<std::string> output;
     if (args.has("output")) output = args.options["output"];
-    if (args.error.empty() && !output && isatty(fileno(stdout)))
+    if (args.error.empty() && is_standard_output(output) && isatty(fileno(stdout)))
         args.error = "will not write an image to a terminal (use -o IMAGE)";
     if (!args.error.empty()) {
         tool_error("quarn-asm", args.error);
         std::fputs(USAGE, stderr);
-        return 1;
+        return EXIT_USAGE;
     }
 
     std::vector<source_text> sources;
@@ -83,7 +90,7 @@ int main(int argc, char **argv) {
         std::optional<std::string> text = read_whole_file(name);
         if (!text) {
             tool_error("quarn-asm", "cannot read '" + name + "'");
-            return 1;
+            return EXIT_USAGE;
         }
         sources.push_back({name == "-" ? "<stdin>" : name, std::move(*text)});
     }
@@ -92,22 +99,22 @@ int main(int argc, char **argv) {
     for (const std::string &e : program.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!program.errors.empty()) {
         if (program.errors.size() >= MAX_REPORTED_ERRORS) tool_error("quarn-asm", "too many errors; stopped");
-        return 1;
+        return EXIT_USAGE;
     }
 
     // The listing and symbol files first: the image is the last thing to appear.
     if (args.has("listing") && !write_whole_file(args.options["listing"], listing_text(program))) {
         tool_error("quarn-asm", "cannot write '" + args.options["listing"] + "'");
-        return 1;
+        return EXIT_USAGE;
     }
     if (args.has("symbols") && !write_whole_file(args.options["symbols"], symbol_text(program.labels))) {
         tool_error("quarn-asm", "cannot write '" + args.options["symbols"] + "'");
-        return 1;
+        return EXIT_USAGE;
     }
     std::string_view bytes(reinterpret_cast<const char *>(program.bytes.data()), program.bytes.size());
     if (!write_output(output, bytes)) {
-        tool_error("quarn-asm", "cannot write '" + output.value_or("standard output") + "'");
-        return 1;
+        tool_error("quarn-asm", "cannot write '" + (is_standard_output(output) ? "standard output" : *output) + "'");
+        return EXIT_USAGE;
     }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/machine.hpp"
 #include "core/word_format.hpp"
 #include "services/gate_table.hpp"
+#include "tools/names.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
@@ -54,13 +55,6 @@ struct token {
     std::string_view text;
     int column;
 };
-
-bool is_name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-bool is_name(std::string_view text) {
-    return !text.empty() && is_name_start(text[0]) && std::all_of(text.begin(), text.end(), is_name_char);
-}
 
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -455,7 +449,7 @@ void assembler::place_cell(cell v, position where) {
     require_aligned(where, "a cell");
     ensure_room(here_, CELL_SIZE, where);
     note(here_, where);
-    for (unsigned k = 0; k < CELL_SIZE; k++) bytes_[here_ + k] = static_cast<unsigned char>(v >> (56 - 8 * k));
+    put_big_endian_cell(&bytes_[here_], v);
     here_ += CELL_SIZE;
     end_ = std::max(end_, here_);
 }
@@ -744,9 +738,7 @@ assembly assembler::run(const std::vector<source_text> &sources) {
 #define X(name, value, mnemonic) predefine(#name, value);
     QUARN_GATE_SELECTORS(X)
 #undef X
-#define X(name, number, routine, effect) predefine(#name, number);
-    QUARN_SYSTEM_CALLS(X)
-#undef X
+    for (const system_call_info &call : system_call_table) predefine(call.name, call.number);
     for (const result_code_info &code : result_code_table) predefine(code.name, static_cast<cell>(code.value));
     predefine("MEMORY_SIZE", MEMORY_SIZE);
     predefine("CELL_SIZE", CELL_SIZE);

@@ -24,11 +24,7 @@ class listing_writer {
     std::string run(std::string_view title);
 
   private:
-    cell cell_value(std::size_t index) const {
-        cell c = 0;
-        for (std::size_t k = 0; k < CELL_SIZE; k++) c = c << 8 | image_[index * CELL_SIZE + k];
-        return c;
-    }
+    cell cell_value(std::size_t index) const { return big_endian_cell(&image_[index * CELL_SIZE]); }
     bool is_jump_word(cell w) const { return !is_packed_word(w) && (w & IGNORED_BIT) == 0; }
 
     void find_literals();
@@ -132,16 +128,15 @@ std::size_t listing_writer::word_line(std::size_t index) {
         return zeros;
     }
     if (!is_packed_word(w)) {
-        const char *kind = is_branch_word(w) ? "0branch" : "call";
         if (w & IGNORED_BIT) {
-            line(index, ".cell " + hex_text(w), std::string(kind) + " " + hex_text(word_target(w)) + " with bit 2 set");
+            line(index, ".cell " + hex_text(w), jump_word_text(w, hex_text(word_target(w))));
         } else {
-            line(index, std::string(kind) + " " + target_text(word_target(w)), "");
+            line(index, jump_word_text(w, target_text(word_target(w))), "");
         }
         return 1;
     }
     unsigned literals = literal_count(w);
-    std::string code = w == make_packed_word({}, true) ? "ret" : packed_word_text(w);
+    std::string code = w == make_packed_word({}, true) ? std::string(RETURN_MNEMONIC) : packed_word_text(w);
     std::string note;
     std::size_t present = std::min<std::size_t>(literals, (image_.size() + CELL_SIZE - 1) / CELL_SIZE - index - 1);
     if (present < literals) note = std::to_string(literals - present) + " of its literal cells lie past the end";

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/machine.hpp"
+#include "host/exit_status.hpp"
 #include "host/image.hpp"
 #include "services/console.hpp"
 #include "services/files.hpp"
@@ -101,12 +102,16 @@ std::filesystem::path executable_dir(const char *argv_0) {
     return self.parent_path();
 }
 
+// forth.img beside the executable (the build directory), then in the data directory of an
+// installation relative to it, then in the one quarn-forth was installed with.
 std::optional<std::string> default_image(const char *argv_0) {
-    for (const std::filesystem::path &place :
-         forth_image_places(executable_dir(argv_0), QUARN_FORTH_DATA_DIR)) {
+    const std::filesystem::path self = executable_dir(argv_0);
+    const std::filesystem::path places[] = {self, self / QUARN_FORTH_RELATIVE_DATA_DIR,
+                                            QUARN_FORTH_DATA_DIR};
+    for (const std::filesystem::path &place : places) {
         std::error_code failed;
-        if (std::filesystem::is_regular_file(place, failed))
-            return place.lexically_normal().string();
+        if (std::filesystem::is_regular_file(place / "forth.img", failed))
+            return (place / "forth.img").lexically_normal().string();
     }
     return std::nullopt;
 }
@@ -137,7 +142,7 @@ int main(int argc, char **argv) {
         return 0;
     }
     if (c.version) {
-        std::printf("quarn-forth %s\n", QUARN_VERSION);
+        print_version(TOOL);
         return 0;
     }
 

@@ -70,10 +70,3 @@ int forth_exit_status(const host_block &block, int machine_status) {
     cell status = cell_at(block.address + HOST_STATUS);
     return status <= 255 ? static_cast<int>(status) : 1;
 }
-
-std::vector<std::filesystem::path>
-forth_image_places(const std::filesystem::path &executable_dir,
-                   const std::filesystem::path &installed_data_dir) {
-    return {executable_dir / "forth.img", executable_dir / ".." / "share" / "quarn" / "forth.img",
-            installed_data_dir / "forth.img"};
-}

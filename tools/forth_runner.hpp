@@ -22,7 +22,6 @@
 //     +72 ...             the argv table and the texts, in machine byte order
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,9 +70,3 @@ bool fill_host_block(const host_block &block, const forth_command &command, cell
 // status cell of the block. A status outside 0 to 255 gives 1, so no failure reads as
 // success after the host keeps the low eight bits.
 int forth_exit_status(const host_block &block, int machine_status);
-
-// Where an image named forth.img is looked for: beside the executable, then in the data
-// directory of an installation relative to it, then in the installed data directory.
-std::vector<std::filesystem::path>
-forth_image_places(const std::filesystem::path &executable_dir,
-                   const std::filesystem::path &installed_data_dir);

@@ -1,9 +1,10 @@
 #include "tools/symbols.hpp"
-#include "tools/tool_support.hpp"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+
+#include "tools/names.hpp"
+#include "tools/tool_support.hpp"
 
 std::string symbol_text(const std::vector<symbol> &labels) {
     std::string text;
@@ -13,14 +14,6 @@ std::string symbol_text(const std::vector<symbol> &labels) {
         text += s.name + line;
     }
     return text;
-}
-
-static bool is_label_name(std::string_view name) {
-    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
-    for (char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    }
-    return true;
 }
 
 std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const std::string &file_name,
@@ -38,7 +31,7 @@ std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const st
         if (fields <= 0) continue;
         char *address_end = nullptr;
         cell value = fields == 2 ? std::strtoull(address, &address_end, 0) : 0;
-        if (fields != 2 || *address_end != '\0' || !is_label_name(name)) {
+        if (fields != 2 || *address_end != '\0' || !is_symbol_name(name)) {
             error = file_name + ":" + std::to_string(line_number) + ": error: not a symbol line (a name and an address)";
             return std::nullopt;
         }

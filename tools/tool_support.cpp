@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "tools/version.hpp"
+
 arguments parse_arguments(int argc, char **argv, std::initializer_list<option_kind> kinds) {
     arguments result;
     bool options_ended = false;
@@ -72,8 +74,10 @@ bool write_whole_file(const std::string &name, std::string_view bytes) {
     return false;
 }
 
+bool is_standard_output(const std::optional<std::string> &name) { return !name || *name == "-"; }
+
 bool write_output(const std::optional<std::string> &name, std::string_view bytes) {
-    if (name) return write_whole_file(*name, bytes);
+    if (!is_standard_output(name)) return write_whole_file(*name, bytes);
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     return std::fflush(stdout) == 0 && written;
 }
@@ -81,4 +85,8 @@ bool write_output(const std::optional<std::string> &name, std::string_view bytes
 void tool_error(std::string_view tool, std::string_view message) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(tool.size()), tool.data(),
                  static_cast<int>(message.size()), message.data());
+}
+
+void print_version(std::string_view tool) {
+    std::printf("%.*s %s\n", static_cast<int>(tool.size()), tool.data(), QUARN_VERSION);
 }

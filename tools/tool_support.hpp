@@ -32,8 +32,14 @@ std::optional<std::string> read_whole_file(const std::string &name);
 // complete. False, with nothing left behind, when that fails.
 bool write_whole_file(const std::string &name, std::string_view bytes);
 
-// Writes to standard output, or to a file when a name is given.
+// Whether an -o option (or none) sends a tool's output to standard output: no name, or "-".
+bool is_standard_output(const std::optional<std::string> &name);
+
+// Writes to standard output (see is_standard_output), or to the file named.
 bool write_output(const std::optional<std::string> &name, std::string_view bytes);
+
+// "quarn-asm 0.1" on standard output: the tool's name and the project's version.
+void print_version(std::string_view tool);
 
 // "quarn-asm: message" on the standard error stream.
 void tool_error(std::string_view tool, std::string_view message);

@@ -2,6 +2,8 @@
 // line per instruction word: pc, the word decoded, sp, rp and the top data-stack cells.
 // quarn's own loop is the unobserved instance of the same template and pays nothing.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "core/execute.hpp"
 #include "core/machine.hpp"
+#include "host/exit_status.hpp"
 #include "host/image.hpp"
 #include "services/console.hpp"
 #include "tools/symbols.hpp"
@@ -17,7 +20,6 @@
 
 namespace {
 
-constexpr int EXIT_STOPPED = 4; // a limit ended the run before SYS_EXIT
 constexpr std::size_t STACK_CELLS_SHOWN = 4;
 constexpr std::size_t WORD_COLUMN = 44;
 
@@ -29,16 +31,18 @@ constexpr const char *HELP =
     "instruction word to the standard error stream: pc, the word decoded, sp, rp, and the\n"
     "depth and top cells of the data stack (deepest first, top on the right).\n"
     "\n"
-    "  -o, --output TRACE     write the trace to TRACE instead\n"
+    "  -o, --output TRACE     write the trace to TRACE instead (\"-\": standard output)\n"
     "  -n, --limit WORDS      stop after tracing WORDS words\n"
     "      --run-limit WORDS  stop after running WORDS words, traced or not\n"
-    "      --from ADDRESS     trace from the first time pc reaches ADDRESS (a number, or a\n"
-    "                         label of the symbol file)\n"
+    "      --from ADDRESS     trace from the first time pc reaches ADDRESS (a multiple of 8,\n"
+    "                         or a label of the symbol file)\n"
     "  -s, --symbols SYMBOLS  show the labels of a symbol file (quarn-asm -s)\n"
     "  -h, --help             show this help\n"
+    "      --version          show the version\n"
     "\n"
-    "The status is the program's (0 at SYS_EXIT), 2 when the image cannot be read as for\n"
-    "quarn, 1 for a usage error, and 4 when a limit stopped the run.\n";
+    "IMAGE is a file: standard input is the program's console.\n"
+    "The status is the program's (0 at SYS_EXIT), 1 for a usage error, 2 when the image\n"
+    "cannot be opened or read, and 4 when a limit stopped the run.\n";
 
 struct tracer {
     static constexpr bool observes = true;
@@ -72,10 +76,7 @@ struct tracer {
 
     std::string word_text(cell pc) const {
         cell w = cell_at(pc);
-        if (!is_packed_word(w)) {
-            std::string text = std::string(is_branch_word(w) ? "0branch " : "call ") + target_text(word_target(w));
-            return (w & IGNORED_BIT) ? text + " (bit 2 set)" : text;
-        }
+        if (!is_packed_word(w)) return jump_word_text(w, target_text(word_target(w)));
         cell literals[SLOT_COUNT];
         unsigned count = literal_count(w);
         for (unsigned i = 0; i < count; i++) literals[i] = cell_at(pc + CELL_SIZE * (i + 1));
@@ -108,18 +109,21 @@ struct tracer {
     }
 };
 
+// A number in decimal, or in hex or octal with C's prefixes; none for anything else, a sign
+// or a value that does not fit 64 bits among them.
 std::optional<std::uint64_t> count_value(const std::string &text) {
     char *end = nullptr;
-    if (text.empty() || text[0] == '-') return std::nullopt;
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    errno = 0;
     std::uint64_t n = std::strtoull(text.c_str(), &end, 0);
-    if (*end != '\0') return std::nullopt;
+    if (*end != '\0' || errno == ERANGE) return std::nullopt;
     return n;
 }
 
 int usage_error(const std::string &message) {
     tool_error("quarn-trace", message);
     std::fputs(USAGE, stderr);
-    return 1;
+    return EXIT_USAGE;
 }
 
 } // namespace
@@ -127,23 +131,28 @@ int usage_error(const std::string &message) {
 int main(int argc, char **argv) {
     arguments args = parse_arguments(argc, argv,
                                      {{'o', "output", true}, {'n', "limit", true}, {0, "run-limit", true},
-                                      {0, "from", true}, {'s', "symbols", true}, {'h', "help", false}});
+                                      {0, "from", true}, {'s', "symbols", true}, {'h', "help", false},
+                                      {0, "version", false}});
     if (!args.error.empty()) return usage_error(args.error);
     if (args.has("help")) {
         std::fputs(USAGE, stdout);
         std::fputs(HELP, stdout);
         return 0;
     }
+    if (args.has("version")) {
+        print_version("quarn-trace");
+        return 0;
+    }
     if (args.operands.size() != 1) return usage_error(args.operands.empty() ? "no image" : "one image only");
 
     std::optional<std::vector<symbol>> symbols = symbols_option(args, "quarn-trace");
-    if (!symbols) return 1;
+    if (!symbols) return EXIT_USAGE;
 
     tracer observer{stderr, *symbols, std::nullopt};
     for (const char *limit : {"limit", "run-limit"}) {
         if (!args.has(limit)) continue;
         std::optional<std::uint64_t> n = count_value(args.options[limit]);
-        if (!n) return usage_error(std::string("--") + limit + " needs a number of words");
+        if (!n) return usage_error(std::string("--") + limit + " needs a number of words that fits 64 bits");
         (std::string_view(limit) == "limit" ? observer.trace_limit : observer.run_limit) = *n;
     }
     if (args.has("from")) {
@@ -152,20 +161,29 @@ int main(int argc, char **argv) {
         for (const symbol &s : *symbols) {
             if (!address && s.name == from) address = s.address;
         }
-        if (!address) return usage_error("--from " + from + " is neither an address nor a label of the symbol file");
+        if (!address)
+            return usage_error("--from " + from + " is neither an address that fits 64 bits nor a label of the symbol file");
+        // pc only ever holds multiples of 8: any other address would never start the trace.
+        if (*address % CELL_SIZE != 0) return usage_error("--from " + from + " is not a multiple of 8");
         observer.from = *address & ADDRESS_MASK;
     }
-    if (args.has("output")) {
+    if (args.has("output") && args.options["output"] == "-") {
+        observer.out = stdout;
+    } else if (args.has("output")) {
         observer.out = std::fopen(args.options["output"].c_str(), "w");
         if (!observer.out) {
             tool_error("quarn-trace", "cannot write '" + args.options["output"] + "'");
-            return 1;
+            return EXIT_USAGE;
         }
     }
 
     // As quarn starts the machine: the same load, console and registers. SYS_EXIT ends the
     // process through exit(), which flushes the trace stream with every other.
-    load_image(args.operands[0].c_str());
+    const std::string &image = args.operands[0];
+    if (!read_image(image.c_str())) {
+        tool_error("quarn-trace", "cannot open image file '" + image + "'");
+        return EXIT_NO_IMAGE;
+    }
     prepare_console();
     execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
 

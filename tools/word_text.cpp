@@ -32,11 +32,15 @@ std::string opcode_mnemonic(unsigned op) {
     return std::string(alias);
 }
 
+std::string system_call_name(std::string_view routine) {
+    std::string name(routine);
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
 std::optional<cell> find_system_call(std::string_view name) {
-    std::string routine(name);
-    for (char &c : routine) c = c == '-' ? '_' : c;
     for (const system_call_info &call : system_call_table) {
-        if (routine == call.routine) return call.number;
+        if (name == call.routine || name == system_call_name(call.routine)) return call.number;
     }
     return std::nullopt;
 }
@@ -55,6 +59,14 @@ unsigned literal_count(cell packed_word) {
     return count;
 }
 
+std::string jump_word_text(cell word, std::string_view target) {
+    std::string text(is_branch_word(word) ? BRANCH_MNEMONIC : CALL_MNEMONIC);
+    text += ' ';
+    text += target;
+    if (word & IGNORED_BIT) text += " with bit 2 set";
+    return text;
+}
+
 std::string packed_word_text(cell packed_word, const cell *literals, unsigned known) {
     std::string text = "[";
     unsigned taken = 0;
@@ -63,7 +75,10 @@ std::string packed_word_text(cell packed_word, const cell *literals, unsigned kn
         text += " " + opcode_mnemonic(op);
         if (op == OP_LIT && literals && taken < known) text += " " + cell_text(literals[taken++]);
     }
-    if (has_return_flag(packed_word)) text += " ret";
+    if (has_return_flag(packed_word)) {
+        text += ' ';
+        text += RETURN_MNEMONIC;
+    }
     return text + " ]";
 }
 

@@ -19,7 +19,11 @@ std::string opcode_name(unsigned op);
 // ("zero" and "one" rather than "0" and "1").
 std::string opcode_mnemonic(unsigned op);
 
-// The call number of a system call by routine name ("open_file", or "open-file").
+// How the tools and the docs name a system call: its routine with '_' written as '-'
+// ("open-file").
+std::string system_call_name(std::string_view routine);
+
+// The call number of a system call by name ("open-file", or its routine "open_file").
 std::optional<cell> find_system_call(std::string_view name);
 
 // The highest slot (1 to 13) that is not zero, or 0 when every slot is zero.
@@ -27,6 +31,14 @@ unsigned highest_slot(cell packed_word);
 
 // The OP_LIT slots of a packed word: the literal cells that follow it.
 unsigned literal_count(cell packed_word);
+
+inline constexpr std::string_view CALL_MNEMONIC = "call";
+inline constexpr std::string_view BRANCH_MNEMONIC = "0branch";
+inline constexpr std::string_view RETURN_MNEMONIC = "ret";
+
+// A call or branch word with its target as `target` names it: "call type", "0branch 0x40";
+// a word with bit 2 set says so ("call 0x1000 with bit 2 set").
+std::string jump_word_text(cell word, std::string_view target);
 
 // A packed word as the assembler writes an explicit word: "[ lit dup + ret ]", its slots
 // up to the highest non-zero one. With `literals`, each lit shows its value ("lit 65");

@@ -81,6 +81,10 @@ s" b.txt" r/o bin open-file throw dup buf 8 rot read-file throw buf swap type cl
 \ > xyz
 \ > 0
 
+\ case: s" while interpreting holds two strings at once
+s" first" s" second" 2swap type space type cr
+\ > first second
+
 \ case: include and included, nested
 \ file: outer.fs .( outer-start ) include inner.fs .( outer-end )
 \ file: inner.fs .( inner ) s" leaf.fs" included

@@ -97,3 +97,14 @@ s" a%b%%c" buf unescape type space
 s" a%b%%c" buf unescape out 100 substitute . type space
 s" " buf unescape . drop cr
 \ > a%%b%%%%c 0 a%b%%c 0
+
+\ case: replaces refuses names it could never substitute
+\ differs-from-gforth: gforth 0.7.3 has no substitute (checked with --lib)
+s" x" s" a%b" ' replaces catch . 2drop 2drop s" x" s" " ' replaces catch . 2drop 2drop cr
+\ > -79 -79
+
+\ case: substitute refuses to work in place
+\ differs-from-gforth: gforth 0.7.3 has no substitute (checked with --lib)
+create buf 20 allot s" %%" buf swap move
+buf 2 buf 20 substitute . drop buf = . cr
+\ > -78 -1

@@ -50,10 +50,7 @@ std::vector<unsigned char> image::file_bytes() const {
     cell end = 0;
     for (const placed &p : cells_) end = std::max(end, (p.address & TARGET_MASK) + 8);
     std::vector<unsigned char> bytes(end, 0);
-    for (const placed &p : cells_) {
-        cell at = p.address & TARGET_MASK;
-        for (int k = 0; k < 8; k++) bytes[at + k] = static_cast<unsigned char>(p.value >> (56 - 8 * k));
-    }
+    for (const placed &p : cells_) put_big_endian_cell(&bytes[p.address & TARGET_MASK], p.value);
     return bytes;
 }
 
