@@ -79,3 +79,8 @@ s" 1 frob" evaluate
 \ > -13
 \ > goes on
 \ status: 0
+
+\ case: a definition needs a name
+1 . :
+\ > 1 case.fs:2: attempt to use zero-length string as a name
+\ status: 1
