@@ -43,3 +43,14 @@ get-order extra swap 1+ set-order definitions
 previous definitions get-current forth-wordlist = .
 s" in-extra" extra search-wordlist nip . s" in-extra" forth-wordlist search-wordlist . cr
 \ > -1 -1 -1 0
+
+\ case: set-order refuses more word lists than the order holds
+\ differs-from-gforth: the size of the search order is this system's
+s" WORDLISTS" environment? drop constant most
+: too-many ( -- ) most 1+ 0 ?do forth-wordlist loop most 1+ set-order ;
+: just-enough ( -- ) most 0 ?do forth-wordlist loop most set-order ;
+: drop-order ( widn..wid1 n -- ) 0 ?do drop loop ;
+get-order dup constant before drop-order
+' too-many catch . get-order dup before = . drop-order
+' just-enough catch . get-order dup . drop-order only forth cr
+\ > -49 -1 0 16
