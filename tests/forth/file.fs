@@ -71,8 +71,9 @@ s" old.txt" r/o open-file throw dup file-size throw d. close-file . cr
 \ case: open-file fails on a missing file, delete-file removes one
 \ file: gone.txt x
 s" missing.txt" r/o open-file nip 0<> .
-s" gone.txt" delete-file . s" gone.txt" r/o open-file nip 0<> . cr
-\ > -1 0 -1
+s" gone.txt" delete-file . s" gone.txt" r/o open-file nip 0<> .
+s" gone.txt" delete-file 0<> . cr
+\ > -1 0 -1 -1
 
 \ case: bin opens the same file
 \ file: b.txt xyz
