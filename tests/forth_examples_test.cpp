@@ -68,6 +68,23 @@ const std::vector<example_run> &example_runs() {
          "13 bytes copied\n",
          0,
          {{"to.txt", std::string("hello\nworld\0\xff", 13)}}},
+        {"copy_names_a_missing_source",
+         "copy.fs",
+         "nope.txt to.txt",
+         "",
+         {{"to.txt", "kept"}},
+         "copy.fs: cannot open nope.txt\n",
+         1,
+         {{"to.txt", "kept"}}},
+        {"guess_at_the_end_of_input",
+         "guess.fs",
+         "7",
+         "50\n",
+         {},
+         "I am thinking of a number from 1 to 100.\nGuess 1: 50 is too low.\nGuess 2: \nIt was 79 "
+         "\n",
+         0,
+         {}},
     };
     return runs;
 }
