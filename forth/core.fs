@@ -323,13 +323,20 @@ create (messages)
 -74 (message:) RESIZE-FILE
 -75 (message:) WRITE-FILE
 -76 (message:) WRITE-LINE
+\ the machine's own file results, as open-file and the others give them
+-200 (message:) input/output error
+-201 (message:) bad file id
+-202 (message:) bad file name (a name in the current directory, without / \ or :)
+-203 (message:) bad file access method
+200 (message:) cannot open the file
 0 ,
 : (message) ( n -- c-addr u true | false )
   >r (messages) begin dup @ dup while r@ = if r> drop cell+ count true exit then
     cell+ count + aligned repeat r> 2drop drop false ;
 : (names-word?) ( n -- flag ) dup -13 = over -14 = or swap -38 = or ;
-: (report) ( n -- ) \ the message of an error that nobody caught
+: (report) ( n -- ) \ the message of an error that nobody caught, on a line of its own
   dup -1 = if drop exit then
+  (last-emit) @ 10 <> if cr then
   (error-line) @ if (error-file) (error-file-length) @ type [char] : emit
     base @ decimal (error-line) @ 0 <# #s #> type base ! ." : " then
   dup -2 = if drop (abort-message) 2@ type cr exit then

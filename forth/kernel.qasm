@@ -72,6 +72,7 @@ v_srcsp:     .cell SRC_STACK
 v_delim:     .cell 0
 v_report:    .cell 0                    ; reports a bootstrap error ( n -- ), once there is one
 v_throwhook: .cell no_action            ; runs at each throw ( n -- n )
+v_emitted:   .cell 10                   ; the last character written: a message starts a line
 ; the current input source; (push-source) and (pop-source) save and restore it whole
 v_src_id:    .cell 0                    ; 0 user input, -1 a string, else a file id
 v_src_addr:  .cell 0
@@ -268,10 +269,17 @@ n_v_report_w: .cell n_v_throwhook_w
         .cell 0, 13
 v_report_w:
         lit v_report ret
+        .align
+n_v_emitted_w: .cell n_v_report_w
+        .byte 11, "(last-emit)"
+        .align
+        .cell 0, 11
+v_emitted_w:
+        lit v_emitted ret
 
 ; ---- the memory map, for the Forth sources
         .align
-n_c_heap_start: .cell n_v_report_w
+n_c_heap_start: .cell n_v_emitted_w
         .byte 10, "heap-start"
         .align
         .cell 0, 10
@@ -427,7 +435,7 @@ n_x_emit: .cell n_x_execute
         .align
         .cell 0, 4
 x_emit:
-        sys emit ret
+        dup lit v_emitted ! drop sys emit ret
         .align
 n_x_key: .cell n_x_emit
         .byte 3, "key"
@@ -443,7 +451,7 @@ n_x_type: .cell n_x_key
 x_type:
 ty_loop:
         dup 0branch ty_done
-        over c@ sys emit swap 1 + swap lit -1 + jump ty_loop
+        over c@ dup lit v_emitted ! drop sys emit swap 1 + swap lit -1 + jump ty_loop
 ty_done:
         drop drop ret
         .align

@@ -41,7 +41,8 @@ variable (arg#)
   >r 0 here r@ write-file r> close-file or ;
 
 : (run-eval) ( -- ) 40 (host) @ 48 (host) @ evaluate ;
-: (run-script) ( -- ) 24 (host) @ 32 (host) @ 16 (host) @ 1+ (include-file) ;
+: (run-script) ( -- ) 24 (host) @ 32 (host) @ 16 (host) @ 1+ (include-file)
+  state @ abort" the file ends inside a definition" ;
 : (run) ( xt -- ) catch ?dup if (error) then ;
 : cold ( -- )
   (rp0) rp! (sp0) sp! 0 (handler) ! (locals-base) (lp) ! 1 (arg#) ! (reset)

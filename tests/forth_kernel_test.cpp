@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         snippet_case{"locals", {}, ": t {: a b | c :} a b - to c c c * ; 7 3 t .\n", "16  ok\n"},
         snippet_case{"an error in a nested include names the inner file",
                      {{"outer.fs", "1 .\ninclude inner.fs\n2 .\n"}, {"inner.fs", ": t ;\nt frob\n"}},
-                     "include outer.fs\n3 .\n", "1 inner.fs:2: undefined word: frob\n3  ok\n"},
+                     "include outer.fs\n3 .\n", "1 \ninner.fs:2: undefined word: frob\n3  ok\n"},
         snippet_case{"read-line to the end of a file",
                      {{"data.txt", "ab\n\ncd"}},
                      "create b 80 allot s\" data.txt\" r/o open-file throw value f\n"

@@ -5,7 +5,8 @@
 1 2 + .
 frob
 .( never )
-\ > 3 case.fs:3: undefined word: frob
+\ > 3
+\ > case.fs:3: undefined word: frob
 \ status: 1
 
 \ case: an undefined word inside a definition
@@ -82,5 +83,21 @@ s" 1 frob" evaluate
 
 \ case: a definition needs a name
 1 . :
-\ > 1 case.fs:2: attempt to use zero-length string as a name
+\ > 1
+\ > case.fs:2: attempt to use zero-length string as a name
+\ status: 1
+
+\ case: a file that cannot be opened names the machine's reason
+s" no-such-file.txt" r/o open-file throw
+\ > case.fs:2: cannot open the file
+\ status: 1
+
+\ case: a name outside the current directory is refused by name
+s" ../x.txt" r/o open-file throw
+\ > case.fs:2: bad file name (a name in the current directory, without / \ or :)
+\ status: 1
+
+\ case: the file ends inside a definition
+: t ( -- ) 1 2
+\ > the file ends inside a definition
 \ status: 1
