@@ -2,6 +2,8 @@
 
 alignas(64) cell memory[MEMORY_CELLS];
 
+memory_write_observer memory_written_hook = nullptr;
+
 static cell reverse_bytes(cell x) {
     if constexpr (std::endian::native == std::endian::little) {
         return __builtin_bswap64(x);
@@ -33,4 +35,7 @@ host_window::host_window(memory_range range)
     swap_cells(base_, span_);
 }
 
-host_window::~host_window() { swap_cells(base_, span_); }
+host_window::~host_window() {
+    swap_cells(base_, span_);
+    note_memory_written(base_, span_);
+}

@@ -34,6 +34,14 @@ inline cell &cell_at(cell a) { return memory[(a & ADDRESS_MASK) / CELL_SIZE]; }
 // Machine byte a; reducing first and then XOR-ing gives the same offset as the other order.
 inline unsigned char &byte_at(cell a) { return memory_bytes()[(a & ADDRESS_MASK) ^ BYTE_ORDER_XOR]; }
 
+// Told of every range that a host routine may have written (a host window's cells), so
+// that a compiled engine can drop translations of the words there. No-op while unset.
+using memory_write_observer = void (*)(cell address, cell length);
+extern memory_write_observer memory_written_hook;
+inline void note_memory_written(cell address, cell length) {
+    if (memory_written_hook) memory_written_hook(address, length);
+}
+
 // Reverses the bytes of each of the ceil(length / 8) cells from base on (each address reduced).
 void swap_cells(cell base, cell length);
 

@@ -1,0 +1,649 @@
+#include "core/jit/block_compiler.hpp"
+
+#include <cstddef>
+
+#include "core/word_format.hpp"
+#include "services/gate.hpp"
+
+namespace jit {
+
+using namespace Xbyak::util;
+using Xbyak::Label;
+using Xbyak::Reg64;
+
+// Room for the largest block: 32 words of 13 slots, each well under 100 bytes of code.
+static constexpr std::size_t CODE_SIZE = 8 << 20;
+static constexpr std::size_t BLOCK_MARGIN = 64 << 10;
+
+// Caller-saved registers for cached cells and results; rax is the address scratch.
+static const Reg64 pool[8] = {rcx, rdx, rsi, rdi, r8, r9, r10, r11};
+static constexpr int RCX = 0, RDX = 1;
+
+static const Reg64 &R(int reg) { return pool[reg]; }
+
+block_compiler::block_compiler(bool counted) : Xbyak::CodeGenerator(CODE_SIZE), counted_(counted) {
+    emit_stubs();
+}
+
+// ---- Shared stubs ------------------------------------------------------------------------
+
+void block_compiler::emit_stubs() {
+    Label exit_common, no_block, out_of_budget, code_written;
+
+    L(exit_common); // eax: the exit reason
+    mov(qword[r15 + pc_offset], r14);
+    mov(qword[r15 + sp_offset], r12);
+    mov(qword[r15 + rp_offset], r13);
+    add(rsp, 8);
+    pop(r15);
+    pop(r14);
+    pop(r13);
+    pop(r12);
+    pop(rbp);
+    pop(rbx);
+    ret();
+
+    L(no_block);
+    mov(eax, EXIT_NO_BLOCK);
+    jmp(exit_common, T_NEAR);
+
+    L(out_of_budget);
+    mov(eax, EXIT_BUDGET);
+    jmp(exit_common, T_NEAR);
+
+    // Called with eax the index of a written cell that a block holds. Saves every pool
+    // register: the cache stays valid across it.
+    L(code_written);
+    for (const Reg64 &r : pool) push(r);
+    sub(rsp, 8);
+    mov(edi, eax);
+    mov(rax, reinterpret_cast<std::size_t>(&code_written_from_compiled));
+    call(rax);
+    or_(ebp, eax);
+    add(rsp, 8);
+    for (int i = POOL_SIZE - 1; i >= 0; i--) pop(pool[i]);
+    ret();
+
+    exit_common_ = exit_common.getAddress();
+    no_block_ = no_block.getAddress();
+    out_of_budget_ = out_of_budget.getAddress();
+    code_written_ = code_written.getAddress();
+
+    // enter(tables): the C++ side's way in; it comes back through exit_common.
+    enter_ = getCurr<std::uint32_t (*)(code_tables *)>();
+    push(rbx);
+    push(rbp);
+    push(r12);
+    push(r13);
+    push(r14);
+    push(r15);
+    sub(rsp, 8); // blocks run with rsp 16-byte aligned, ready for calls
+    mov(r15, rdi);
+    mov(rbx, reinterpret_cast<std::size_t>(memory));
+    mov(r12, qword[r15 + sp_offset]);
+    mov(r13, qword[r15 + rp_offset]);
+    mov(r14, qword[r15 + pc_offset]);
+    xor_(ebp, ebp);
+    jump_to_pc();
+
+    stubs_size_ = getSize();
+}
+
+void block_compiler::flush() {
+    drop_all_blocks();
+    setSize(stubs_size_);
+}
+
+// ---- Block extent ------------------------------------------------------------------------
+
+static unsigned literal_count(cell word) {
+    unsigned count = 0;
+    for (cell s = slot_bits(word); s != 0; s >>= SLOT_WIDTH)
+        if ((s & SLOT_MASK) == OP_LIT) count++;
+    return count;
+}
+
+block_compiler::extent block_compiler::block_extent(cell address) {
+    extent e{0, 0};
+    for (;;) {
+        cell word = cell_at(address + CELL_SIZE * e.cells);
+        e.words++;
+        e.cells++;
+        if (!is_packed_word(word)) break;
+        e.cells += literal_count(word);
+        if (has_return_flag(word)) break;
+        // The next word and its literals must fit too.
+        if (e.words == MAX_BLOCK_WORDS || e.cells + SLOT_COUNT > MAX_BLOCK_CELLS) break;
+    }
+    return e;
+}
+
+// ---- The register cache ------------------------------------------------------------------
+
+// A pool register that the running operation does not hold; a cached one is forgotten
+// (memory holds its value) when none is free.
+int block_compiler::alloc() {
+    unsigned used = pinned_;
+    for (int k = 0; k < CACHE_DEPTH; k++)
+        if (cache_[k] >= 0) used |= 1u << cache_[k];
+    for (int r = 0; r < POOL_SIZE; r++) {
+        if (!(used & (1u << r))) {
+            pinned_ |= 1u << r;
+            return r;
+        }
+    }
+    for (int k = CACHE_DEPTH - 1; k >= 0; k--) {
+        int r = cache_[k];
+        if (r >= 0 && !(pinned_ & (1u << r))) {
+            reserve(r);
+            return r;
+        }
+    }
+    throw Xbyak::Error(Xbyak::ERR_INTERNAL);
+}
+
+// Takes a register for an instruction that needs it (rcx for shifts, rdx for mul and div).
+void block_compiler::reserve(int reg) {
+    for (int k = 0; k < CACHE_DEPTH; k++)
+        if (cache_[k] == reg) cache_[k] = -1;
+    pinned_ |= 1u << reg;
+}
+
+void block_compiler::forget_cache() {
+    for (int &c : cache_) c = -1;
+}
+
+// eax = the byte address of the stack cell k below the top.
+void block_compiler::stack_address(int k) {
+    lea(eax, ptr[r12 + (sp_off_ + 8 * k)]);
+    and_(eax, ADDRESS_MASK);
+}
+
+void block_compiler::return_stack_address(int offset) {
+    lea(eax, ptr[r13 + offset]);
+    and_(eax, ADDRESS_MASK);
+}
+
+// The register holding the stack cell k below the top, loaded when it is not cached.
+int block_compiler::top(int k) {
+    if (k < CACHE_DEPTH && cache_[k] >= 0) {
+        pinned_ |= 1u << cache_[k];
+        return cache_[k];
+    }
+    int r = alloc();
+    stack_address(k);
+    mov(R(r), qword[rbx + rax]);
+    if (k < CACHE_DEPTH) cache_[k] = r;
+    return r;
+}
+
+// After a write to the cell whose byte address is in eax: a cell that a block holds goes
+// to the slow path, which drops those blocks and sets rbp.
+void block_compiler::check_code_write() {
+    Label clean;
+    shr(eax, 3);
+    cmp(byte[r15 + rax + covered_offset], 0);
+    je(clean, T_NEAR);
+    call(code_written_);
+    L(clean);
+    word_writes_ = true;
+}
+
+void block_compiler::write_top(int k, int reg) {
+    stack_address(k);
+    mov(qword[rbx + rax], R(reg));
+    check_code_write();
+    if (k < CACHE_DEPTH) cache_[k] = reg;
+}
+
+void block_compiler::push_cell(int reg) {
+    sp_off_ -= 8;
+    for (int k = CACHE_DEPTH - 1; k > 0; k--) cache_[k] = cache_[k - 1];
+    cache_[0] = -1;
+    write_top(0, reg);
+}
+
+void block_compiler::pop_cells(int n) {
+    sp_off_ += 8 * n;
+    for (int k = 0; k < CACHE_DEPTH; k++) cache_[k] = k + n < CACHE_DEPTH ? cache_[k + n] : -1;
+}
+
+// ---- Block ends --------------------------------------------------------------------------
+
+void block_compiler::settle_pointers(int sp_delta, int rp_delta) {
+    if (sp_delta) lea(r12, ptr[r12 + sp_delta]);
+    if (rp_delta) lea(r13, ptr[r13 + rp_delta]);
+}
+
+// To the block at a cell address known now; r14 already holds the new pc.
+void block_compiler::jump_to(cell address) {
+    mov(rax, qword[r15 + (address & CELL_ADDRESS_MASK)]);
+    test(rax, rax);
+    jz(no_block_);
+    jmp(rax);
+}
+
+// To the block at r14.
+void block_compiler::jump_to_pc() {
+    mov(eax, r14d);
+    and_(eax, CELL_ADDRESS_MASK);
+    mov(rax, qword[r15 + rax]);
+    test(rax, rax);
+    jz(no_block_);
+    jmp(rax);
+}
+
+// A counted block took all its words at entry; it gives back those it did not run.
+void block_compiler::refund_words(unsigned done) {
+    if (counted_ && done < words_) add(qword[r15 + budget_offset], words_ - done);
+}
+
+// After a word that wrote memory: if it wrote a translated cell, the rest of this block
+// may be stale, so the next word is looked up afresh.
+void block_compiler::end_if_code_written() {
+    if (!word_writes_) return;
+    Label go_on;
+    test(ebp, ebp);
+    jz(go_on, T_NEAR);
+    xor_(ebp, ebp);
+    settle_pointers(sp_off_, rp_off_);
+    lea(r14, ptr[r14 + pc_off_]);
+    refund_words(done_ + 1);
+    jump_to(start_ + pc_off_);
+    L(go_on);
+}
+
+void block_compiler::compile_call(cell word) {
+    int r = alloc();
+    lea(R(r), ptr[r14 + pc_off_]); // the return address, with pc's high bits
+    rp_off_ -= 8;
+    return_stack_address(rp_off_);
+    mov(qword[rbx + rax], R(r));
+    check_code_write();
+    settle_pointers(sp_off_, rp_off_);
+    mov(r14, word_target(word));
+    jump_to(word_target(word));
+}
+
+void block_compiler::compile_branch(cell word) {
+    int r = top(0);
+    pop_cells(1);
+    settle_pointers(sp_off_, rp_off_);
+    Label not_taken;
+    test(R(r), R(r));
+    jnz(not_taken, T_NEAR);
+    mov(r14, word_target(word));
+    jump_to(word_target(word));
+    L(not_taken);
+    lea(r14, ptr[r14 + pc_off_]);
+    jump_to(start_ + pc_off_);
+}
+
+void block_compiler::compile_return() {
+    return_stack_address(rp_off_);
+    mov(r14, qword[rbx + rax]);
+    and_(r14, static_cast<std::uint32_t>(TARGET_MASK)); // sign-extended: bits 3 to 63 kept
+    settle_pointers(sp_off_, rp_off_ + 8);
+    jump_to_pc();
+}
+
+void block_compiler::compile_fall_through() {
+    settle_pointers(sp_off_, rp_off_);
+    lea(r14, ptr[r14 + pc_off_]);
+    jump_to(start_ + pc_off_);
+}
+
+// ---- Compiling a block -------------------------------------------------------------------
+
+void block_compiler::compile(cell address) {
+    address &= CELL_ADDRESS_MASK;
+    if (getSize() + BLOCK_MARGIN > CODE_SIZE) flush();
+    extent e = block_extent(address);
+    align(16);
+    const void *code = getCurr();
+
+    start_ = address;
+    pc_off_ = 0;
+    sp_off_ = rp_off_ = 0;
+    forget_cache();
+    words_ = e.words;
+    if (counted_) {
+        cmp(qword[r15 + budget_offset], words_);
+        jb(out_of_budget_);
+        sub(qword[r15 + budget_offset], words_);
+    }
+    for (done_ = 0; done_ < words_; done_++) {
+        cell word = cell_at(start_ + pc_off_);
+        pc_off_ += CELL_SIZE;
+        word_writes_ = false;
+        pinned_ = 0;
+        if (is_call_word(word)) {
+            compile_call(word);
+            break;
+        }
+        if (is_branch_word(word)) {
+            compile_branch(word);
+            break;
+        }
+        for (cell s = slot_bits(word); s != 0; s >>= SLOT_WIDTH) {
+            pinned_ = 0;
+            emit_operation(static_cast<unsigned>(s & SLOT_MASK));
+        }
+        pinned_ = 0;
+        if (has_return_flag(word)) {
+            compile_return();
+            break;
+        }
+        if (done_ + 1 == words_) {
+            compile_fall_through();
+            break;
+        }
+        end_if_code_written();
+    }
+    if (!add_block(cell_index(address), e.cells, code)) {
+        flush();
+        compile(address);
+    }
+}
+
+void block_compiler::emit_operation(unsigned op) {
+    switch (op) {
+#define X(name, value, alias, effect)                                                              \
+    case name: emit_##name(); break;
+        QUARN_OPCODES(X)
+#undef X
+    }
+}
+
+// ---- Stack, memory and literal operations ------------------------------------------------
+
+void block_compiler::emit_OP_NOP() {}
+
+void block_compiler::emit_OP_SWAP() {
+    int a = top(0), b = top(1);
+    write_top(0, b);
+    write_top(1, a);
+}
+
+void block_compiler::emit_OP_ROT() {
+    int c = top(0), b = top(1), a = top(2);
+    write_top(2, b);
+    write_top(1, c);
+    write_top(0, a);
+}
+
+void block_compiler::emit_OP_C_FETCH() {
+    int a = top(0), r = alloc();
+    mov(eax, R(a).cvt32());
+    and_(eax, ADDRESS_MASK);
+    xor_(eax, BYTE_ORDER_XOR);
+    movzx(R(r).cvt32(), byte[rbx + rax]);
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_FETCH() {
+    int a = top(0), r = alloc();
+    mov(eax, R(a).cvt32());
+    and_(eax, CELL_ADDRESS_MASK);
+    mov(R(r), qword[rbx + rax]);
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_DROP() { pop_cells(1); }
+
+// The return-stack cell may be a cached data-stack cell: the cache is forgotten.
+void block_compiler::move_to_return_stack() {
+    int x = top(0);
+    rp_off_ -= 8;
+    return_stack_address(rp_off_);
+    mov(qword[rbx + rax], R(x));
+    check_code_write();
+    pop_cells(1);
+    forget_cache();
+}
+
+void block_compiler::emit_OP_TO_R() { move_to_return_stack(); }
+
+void block_compiler::emit_OP_C_STORE() {
+    int a = top(0), c = top(1);
+    mov(eax, R(a).cvt32());
+    and_(eax, ADDRESS_MASK);
+    xor_(eax, BYTE_ORDER_XOR);
+    mov(byte[rbx + rax], R(c).cvt8());
+    check_code_write(); // the XOR changed only bits 0 to 2: eax >> 3 is the cell
+    forget_cache();
+    pop_cells(1);
+    write_top(0, a); // written last: a store into this very cell is lost
+}
+
+void block_compiler::emit_OP_STORE() {
+    int a = top(0), x = top(1);
+    mov(eax, R(a).cvt32());
+    and_(eax, CELL_ADDRESS_MASK);
+    mov(qword[rbx + rax], R(x));
+    check_code_write();
+    forget_cache();
+    pop_cells(1);
+    write_top(0, a); // written last: a store into this very cell is lost
+}
+
+void block_compiler::emit_OP_DUP() { push_cell(top(0)); }
+
+void block_compiler::emit_OP_OVER() { push_cell(top(1)); }
+
+void block_compiler::emit_OP_R_FETCH() {
+    int r = alloc();
+    return_stack_address(rp_off_);
+    mov(R(r), qword[rbx + rax]);
+    push_cell(r);
+}
+
+void block_compiler::emit_OP_R_FROM() {
+    int r = alloc();
+    return_stack_address(rp_off_);
+    mov(R(r), qword[rbx + rax]);
+    rp_off_ += 8;
+    push_cell(r);
+}
+
+void block_compiler::emit_OP_ZERO() {
+    int r = alloc();
+    xor_(R(r).cvt32(), R(r).cvt32());
+    push_cell(r);
+}
+
+void block_compiler::emit_OP_ONE() {
+    int r = alloc();
+    mov(R(r).cvt32(), 1);
+    push_cell(r);
+}
+
+void block_compiler::emit_OP_CELL() {
+    int r = alloc();
+    mov(R(r).cvt32(), CELL_SIZE);
+    push_cell(r);
+}
+
+// Read from memory when it runs, not when it is compiled: an earlier slot of the same
+// word may have stored into the literal.
+void block_compiler::emit_OP_LIT() {
+    int r = alloc();
+    mov(R(r), qword[rbx + ((start_ + pc_off_) & ADDRESS_MASK)]);
+    pc_off_ += CELL_SIZE;
+    push_cell(r);
+}
+
+// ---- Arithmetic and logic ----------------------------------------------------------------
+
+void block_compiler::emit_OP_ZERO_EQUALS() {
+    int x = top(0), r = alloc();
+    cmp(R(x), 1);
+    sbb(R(r), R(r)); // the borrow is set only for 0: all ones
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_NEGATE() {
+    int x = top(0), r = alloc();
+    mov(R(r), R(x));
+    neg(R(r));
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_UM_STAR() {
+    reserve(RDX);
+    int b = top(0), a = top(1), low = alloc();
+    mov(rax, R(a));
+    mul(R(b)); // rdx:rax, exact
+    mov(R(low), rax);
+    write_top(1, low);
+    write_top(0, RDX);
+}
+
+template <class Op> void block_compiler::binary(Op op) {
+    int x2 = top(0), x1 = top(1), r = alloc();
+    mov(R(r), R(x1));
+    op(R(r), R(x2));
+    pop_cells(1);
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_ADD() {
+    binary([this](const Reg64 &a, const Reg64 &b) { add(a, b); });
+}
+void block_compiler::emit_OP_AND() {
+    binary([this](const Reg64 &a, const Reg64 &b) { and_(a, b); });
+}
+void block_compiler::emit_OP_OR() {
+    binary([this](const Reg64 &a, const Reg64 &b) { or_(a, b); });
+}
+void block_compiler::emit_OP_XOR() {
+    binary([this](const Reg64 &a, const Reg64 &b) { xor_(a, b); });
+}
+
+void block_compiler::compare_flag(bool is_signed) {
+    int x2 = top(0), x1 = top(1), r = alloc();
+    if (is_signed) {
+        xor_(R(r).cvt32(), R(r).cvt32());
+        cmp(R(x1), R(x2));
+        setl(R(r).cvt8());
+        neg(R(r));
+    } else {
+        cmp(R(x1), R(x2));
+        sbb(R(r), R(r)); // all ones when x1 < x2 unsigned
+    }
+    pop_cells(1);
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_U_LESS() { compare_flag(false); }
+void block_compiler::emit_OP_LESS() { compare_flag(true); }
+
+// The count is the low 8 bits; 64 and more give 0.
+void block_compiler::shift(bool left) {
+    reserve(RCX);
+    int u = top(0), x = top(1), r = alloc();
+    movzx(ecx, R(u).cvt8());
+    mov(R(r), R(x));
+    if (left) shl(R(r), cl);
+    else shr(R(r), cl);
+    xor_(eax, eax);
+    cmp(ecx, 64);
+    cmovae(R(r), rax);
+    pop_cells(1);
+    write_top(0, r);
+}
+
+void block_compiler::emit_OP_LSHIFT() { shift(true); }
+void block_compiler::emit_OP_RSHIFT() { shift(false); }
+
+// A quotient that would not fit, division by zero included, gives all ones twice; for
+// ud-high below the divisor the host's division is exact and cannot fault.
+void block_compiler::emit_OP_UM_SLASH_MOD() {
+    reserve(RDX);
+    int u1 = top(0), high = top(1), low = top(2), q = alloc();
+    Label overflow, done;
+    cmp(R(high), R(u1));
+    jae(overflow, T_NEAR);
+    mov(rax, R(low));
+    mov(rdx, R(high));
+    div(R(u1));
+    mov(R(q), rax);
+    jmp(done, T_NEAR);
+    L(overflow);
+    mov(R(q), -1);
+    mov(rdx, -1);
+    L(done);
+    pop_cells(1);
+    write_top(0, q);
+    write_top(1, RDX);
+}
+
+void block_compiler::emit_OP_ADD_CARRY() {
+    int c = top(0), x2 = top(1), x1 = top(2), sum = alloc(), carry = alloc();
+    xor_(R(carry).cvt32(), R(carry).cvt32());
+    mov(rax, R(c));
+    neg(rax); // the carry flag is set for any c-in but 0
+    mov(R(sum), R(x1));
+    adc(R(sum), R(x2));
+    setc(R(carry).cvt8());
+    pop_cells(1);
+    write_top(0, carry);
+    write_top(1, sum);
+}
+
+// bsf and bsr leave ZF set for 0, which counts 64 either way.
+void block_compiler::emit_OP_COUNT_ZEROS() {
+    int dir = top(0), x = top(1), r = alloc();
+    Label leading, done;
+    test(R(dir), R(dir));
+    jz(leading, T_NEAR);
+    mov(eax, 64);
+    bsf(R(r), R(x));
+    cmovz(R(r), rax);
+    jmp(done, T_NEAR);
+    L(leading);
+    mov(eax, 127); // 127 ^ 63 = 64
+    bsr(R(r), R(x));
+    cmovz(R(r), rax);
+    xor_(R(r), 63);
+    L(done);
+    pop_cells(1);
+    write_top(0, r);
+}
+
+// ---- The gate ----------------------------------------------------------------------------
+
+// The registers go out through machine_registers as the interpreter hands them over, and
+// sp and rp come back; no service changes pc. The rest of the word runs on, with the cache
+// forgotten; the block ends after the word if the service wrote a translated cell.
+void block_compiler::emit_OP_GATE() {
+    int selector = top(0);
+    mov(rdi, R(selector));
+    mov(rax, reinterpret_cast<std::size_t>(&machine_registers));
+    lea(rdx, ptr[r14 + pc_off_]);
+    mov(qword[rax + offsetof(registers, pc)], rdx);
+    lea(rdx, ptr[r13 + rp_off_]);
+    mov(qword[rax + offsetof(registers, rp)], rdx);
+    lea(rdx, ptr[r12 + (sp_off_ + 8)]);
+    mov(qword[rax + offsetof(registers, sp)], rdx);
+    mov(rax, reinterpret_cast<std::size_t>(&gate_from_compiled));
+    call(rax);
+    mov(rdx, reinterpret_cast<std::size_t>(&machine_registers));
+    mov(r12, qword[rdx + offsetof(registers, sp)]);
+    mov(r13, qword[rdx + offsetof(registers, rp)]);
+    sp_off_ = rp_off_ = 0;
+    forget_cache();
+    pinned_ = 0;
+    or_(ebp, eax);
+    Label go_on;
+    test(al, 2);
+    jz(go_on, T_NEAR);
+    lea(r14, ptr[r14 + pc_off_]);
+    refund_words(done_ + 1);
+    mov(eax, EXIT_STOPPED);
+    jmp(exit_common_, T_NEAR);
+    L(go_on);
+    word_writes_ = true;
+}
+
+} // namespace jit

@@ -1,0 +1,113 @@
+// Translates runs of machine words into x86-64 code with xbyak.
+//
+// A block starts at a cell and runs word after word up to and with the first call word,
+// branch word or word with the return flag (or MAX_BLOCK_WORDS words). Inside a block:
+//   rbx  the base of memory          r12  sp, less the block's pending change (sp_off)
+//   r15  the code tables             r13  rp, less its pending change (rp_off)
+//   rbp  non-zero once a write hit   r14  pc of the block's first word, all 64 bits
+//        a translated cell
+// The cells near the top of the data stack are kept in caller-saved registers, but every
+// result is also written to memory at once, so memory is always what the interpreter
+// would hold. A write that may alias a cached cell (a store, a push onto the return stack,
+// a gate service) forgets the cache. Every write into memory checks the covered map; a
+// hit drops the blocks there, and the running block ends after the running word, so the
+// next word is fetched again from memory.
+#pragma once
+
+#include <cstdint>
+
+#define XBYAK_NO_OP_NAMES
+#include <xbyak/xbyak.h>
+
+#include "core/jit/code_cache.hpp"
+#include "core/opcodes.hpp"
+
+namespace jit {
+
+class block_compiler : public Xbyak::CodeGenerator {
+  public:
+    // counted: every block checks and lowers tables.budget by its words (test runs).
+    explicit block_compiler(bool counted);
+
+    // Runs compiled code from tables.pc until it needs the driver.
+    exit_reason enter() { return static_cast<exit_reason>(enter_(&tables)); }
+
+    // Translates the block at the cell address; flushes every block first when the code
+    // memory or the table of blocks is full.
+    void compile(cell address);
+
+    // Drops every block and reuses its code memory.
+    void flush();
+
+    bool counted() const { return counted_; }
+
+  private:
+    struct extent {
+        unsigned words;
+        unsigned cells;
+    };
+    static extent block_extent(cell address);
+
+    void emit_stubs();
+
+    // ---- Register cache of the data stack ------------------------------------------------
+    int alloc();
+    void reserve(int reg);
+    int top(int k);
+    void write_top(int k, int reg);
+    void push_cell(int reg);
+    void pop_cells(int n);
+    void forget_cache();
+    void stack_address(int k);
+    void return_stack_address(int offset);
+    void check_code_write();
+
+    // ---- Block ends --------------------------------------------------------------------
+    void settle_pointers(int sp_delta, int rp_delta);
+    void jump_to(cell address);
+    void jump_to_pc();
+    void refund_words(unsigned done);
+    void end_if_code_written();
+    void compile_call(cell word);
+    void compile_branch(cell word);
+    void compile_return();
+    void compile_fall_through();
+
+    // ---- One emitter per operation, named as in QUARN_OPCODES ---------------------------
+    void emit_operation(unsigned op);
+#define X(name, value, alias, effect) void emit_##name();
+    QUARN_OPCODES(X)
+#undef X
+    template <class Op> void binary(Op op);
+    void compare_flag(bool is_signed);
+    void shift(bool left);
+    void move_to_return_stack();
+
+    static constexpr int CACHE_DEPTH = 4;
+    static constexpr int POOL_SIZE = 8;
+
+    bool counted_;
+    std::uint32_t (*enter_)(code_tables *) = nullptr;
+    const void *exit_common_ = nullptr;
+    const void *no_block_ = nullptr;
+    const void *out_of_budget_ = nullptr;
+    const void *code_written_ = nullptr;
+    std::size_t stubs_size_ = 0;
+
+    // The state of the block being compiled.
+    cell start_ = 0;        // its first cell
+    cell pc_off_ = 0;       // pc minus the pc at block entry
+    int sp_off_ = 0;        // sp minus r12
+    int rp_off_ = 0;        // rp minus r13
+    int cache_[CACHE_DEPTH]; // pool register holding the cell k below the top, or -1
+    unsigned pinned_ = 0;    // pool registers the running operation holds
+    unsigned words_ = 0;     // words in the block
+    unsigned done_ = 0;      // words finished before the running one
+    bool word_writes_ = false;
+};
+
+// Called from compiled code (defined by the driver).
+std::uint32_t code_written_from_compiled(std::uint32_t index);
+std::uint32_t gate_from_compiled(cell selector);
+
+} // namespace jit

@@ -1,0 +1,60 @@
+#include "core/jit/code_cache.hpp"
+
+namespace jit {
+
+alignas(64) code_tables tables;
+
+static_assert(offsetof(code_tables, entry) == 0, "an entry lies at its cell's byte address");
+static_assert(MAX_BLOCK_CELLS < 256, "a covered count and a length fit a byte");
+
+// Starts of the blocks added since the last flush, live or dropped: a flush clears what
+// they hold without walking all of memory, so untouched table pages stay untouched.
+static std::uint32_t block_starts[MAX_BLOCKS];
+static std::size_t block_count = 0;
+static bool dropped = false;
+
+bool add_block(std::size_t start, unsigned cells, const void *code) {
+    if (block_count == MAX_BLOCKS) return false;
+    block_starts[block_count++] = static_cast<std::uint32_t>(start);
+    tables.entry[start] = code;
+    tables.length[start] = static_cast<std::uint8_t>(cells);
+    for (unsigned i = 0; i < cells; i++) tables.covered[(start + i) % MEMORY_CELLS]++;
+    return true;
+}
+
+static void drop_block(std::size_t start) {
+    for (unsigned i = 0; i < tables.length[start]; i++) tables.covered[(start + i) % MEMORY_CELLS]--;
+    tables.entry[start] = nullptr;
+    tables.length[start] = 0;
+    dropped = true;
+}
+
+bool drop_blocks_holding(std::size_t index) {
+    if (tables.covered[index] == 0) return false;
+    for (std::size_t back = 0; back < MAX_BLOCK_CELLS && tables.covered[index] != 0; back++) {
+        std::size_t start = (index + MEMORY_CELLS - back) % MEMORY_CELLS;
+        if (tables.entry[start] && back < tables.length[start]) drop_block(start);
+    }
+    return true;
+}
+
+void drop_all_blocks() {
+    for (std::size_t i = 0; i < block_count; i++)
+        if (tables.entry[block_starts[i]]) drop_block(block_starts[i]);
+    block_count = 0;
+    dropped = true;
+}
+
+bool take_dropped() {
+    bool was = dropped;
+    dropped = false;
+    return was;
+}
+
+static void note_host_write(cell address, cell length) {
+    for (cell i = 0; i < length; i += CELL_SIZE) drop_blocks_holding(cell_index(address + i));
+}
+
+void watch_host_writes() { memory_written_hook = note_host_write; }
+
+} // namespace jit

@@ -1,0 +1,87 @@
+#include "core/jit/compiled_run.hpp"
+
+#include <cstdlib>
+
+#include "core/execute.hpp"
+#include "core/jit/block_compiler.hpp"
+
+namespace jit {
+
+static bool (*stop_test)() = nullptr;
+
+std::uint32_t code_written_from_compiled(std::uint32_t index) {
+    bool hit = drop_blocks_holding(index);
+    take_dropped();
+    return hit ? 1 : 0;
+}
+
+// Bit 0: a translated cell was written; bit 1: the run is to stop. The services write
+// only the data-stack cells from p - 8 (a pushed pointer, a two-cell result) to p + 24 (the
+// deepest argument), where p is sp with the selector popped, and the buffers of host
+// windows, which report themselves.
+std::uint32_t gate_from_compiled(cell selector) {
+    cell p = machine_registers.sp;
+    machine_gate(selector);
+    for (cell k = 0; k < 5; k++) drop_blocks_holding(cell_index(p - CELL_SIZE + CELL_SIZE * k));
+    std::uint32_t result = take_dropped() ? 1 : 0;
+    if (stop_test && stop_test()) result |= 2;
+    return result;
+}
+
+static exit_reason run_blocks(block_compiler &compiler, registers start) {
+    watch_host_writes();
+    compiler.flush(); // memory may have changed since any earlier run
+    tables.pc = start.pc;
+    tables.sp = start.sp;
+    tables.rp = start.rp;
+    for (;;) {
+        exit_reason why = compiler.enter();
+        if (why != EXIT_NO_BLOCK) return why;
+        compiler.compile(tables.pc);
+    }
+}
+
+void run_compiled(registers start) {
+    static block_compiler compiler(false);
+    run_blocks(compiler, start);
+    std::abort(); // a plain run has no budget and no stop test: only SYS_EXIT ends it
+}
+
+namespace {
+// The words after the last whole block, on the interpreter.
+struct tail_run {
+    static constexpr bool observes = true;
+    std::uint64_t left;
+    bool stopped = false;
+    bool before_word(const registers &) {
+        if (left == 0) return false;
+        left--;
+        return true;
+    }
+    bool after_gate() {
+        stopped = stop_test && stop_test();
+        return !stopped;
+    }
+};
+} // namespace
+
+counted_run run_compiled_words(registers start, std::uint64_t word_limit, bool (*stop_after_gate)()) {
+    static block_compiler compiler(true);
+    stop_test = stop_after_gate;
+    tables.budget = word_limit;
+    exit_reason why = run_blocks(compiler, start);
+    counted_run result{registers{tables.pc, tables.rp, tables.sp}, word_limit - tables.budget,
+                       why == EXIT_STOPPED};
+    if (why == EXIT_BUDGET) {
+        tail_run tail{tables.budget};
+        result.final = execute(result.final, tail);
+        result.words += tables.budget - tail.left;
+        result.stopped = tail.stopped;
+    }
+    compiler.flush();
+    memory_written_hook = nullptr;
+    stop_test = nullptr;
+    return result;
+}
+
+} // namespace jit

@@ -1,0 +1,24 @@
+// Runs the machine on native code translated from its words (x86-64 hosts).
+#pragma once
+
+#include <cstdint>
+
+#include "services/gate.hpp"
+
+namespace jit {
+
+// quarn's run: from `start` until SYS_EXIT ends the process.
+[[noreturn]] void run_compiled(registers start);
+
+struct counted_run {
+    registers final;
+    std::uint64_t words; // instruction words run, the one stopped in included
+    bool stopped;        // stop_after_gate said so
+};
+
+// A test's run: at most `word_limit` instruction words, or until stop_after_gate (may be
+// null) returns true after a gate service. Blocks that would pass the limit are left to
+// the interpreter, so the run ends after exactly `word_limit` words.
+counted_run run_compiled_words(registers start, std::uint64_t word_limit, bool (*stop_after_gate)());
+
+} // namespace jit
