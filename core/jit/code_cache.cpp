@@ -42,7 +42,7 @@ void drop_all_blocks() {
     for (std::size_t i = 0; i < block_count; i++)
         if (tables.entry[block_starts[i]]) drop_block(block_starts[i]);
     block_count = 0;
-    dropped = true;
+    dropped = false; // no code runs from before a flush
 }
 
 bool take_dropped() {
