@@ -4,6 +4,8 @@
 //
 // QUARN_DIFFERENTIAL_SEEDS=n runs n random images instead of the suite's few.
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -46,7 +48,29 @@ const char *name_of(engine e) { return e == engine::interpreter ? "interpreter" 
 
 // Runs memory as it is from the initial registers, each engine in a directory of its own
 // so that files one run makes cannot change the other's.
+// The machine's output goes nowhere; the test's own output (failures) still shows.
+class output_dropped {
+  public:
+    output_dropped() : saved_(dup(fileno(stdout))) {
+        std::fflush(stdout);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, fileno(stdout));
+        close(null);
+    }
+    ~output_dropped() {
+        std::fflush(stdout);
+        dup2(saved_, fileno(stdout));
+        close(saved_);
+    }
+    output_dropped(const output_dropped &) = delete;
+    output_dropped &operator=(const output_dropped &) = delete;
+
+  private:
+    int saved_;
+};
+
 snapshot run_here(engine e, std::uint64_t limit) {
+    output_dropped quiet;
     exit_seen = false;
     snapshot s{};
     if (e == engine::interpreter) {
@@ -93,19 +117,10 @@ class compiled_run_test : public machine_test {
     void SetUp() override {
         machine_test::SetUp();
         machine_exit = note_exit;
-        // Keys come from nowhere, output goes nowhere, and a shell finds no command.
+        // Keys come from nowhere and a shell finds no command.
         ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
-        saved_stdout = dup(fileno(stdout));
-        ASSERT_TRUE(std::freopen("/dev/null", "w", stdout));
         setenv("PATH", "", 1);
     }
-    void TearDown() override {
-        std::fflush(stdout);
-        dup2(saved_stdout, fileno(stdout));
-        close(saved_stdout);
-        machine_test::TearDown();
-    }
-    int saved_stdout = -1;
 };
 
 // ---- Random images -----------------------------------------------------------------------

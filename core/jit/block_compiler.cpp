@@ -15,8 +15,10 @@ using Xbyak::Reg64;
 static constexpr std::size_t CODE_SIZE = 8 << 20;
 static constexpr std::size_t BLOCK_MARGIN = 64 << 10;
 
-// Caller-saved registers for cached cells and results; rax is the address scratch.
-static const Reg64 pool[8] = {rcx, rdx, rsi, rdi, r8, r9, r10, r11};
+// Caller-saved registers for cached cells and results; rax is the address scratch and
+// r11 the return-stack base of the direct version.
+static const Reg64 pool[7] = {rcx, rdx, rsi, rdi, r8, r9, r10};
+static const Reg64 saved_by_stub[8] = {rcx, rdx, rsi, rdi, r8, r9, r10, r11};
 static constexpr int RCX = 0, RDX = 1;
 
 static const Reg64 &R(int reg) { return pool[reg]; }
@@ -52,16 +54,16 @@ void block_compiler::emit_stubs() {
     jmp(exit_common, T_NEAR);
 
     // Called with eax the index of a written cell that a block holds. Saves every pool
-    // register: the cache stays valid across it.
+    // register and r11: the cache and the bases stay valid across it.
     L(code_written);
-    for (const Reg64 &r : pool) push(r);
+    for (const Reg64 &r : saved_by_stub) push(r);
     sub(rsp, 8);
     mov(edi, eax);
     mov(rax, reinterpret_cast<std::size_t>(&code_written_from_compiled));
     call(rax);
-    or_(ebp, eax);
+    or_(byte[r15 + code_written_offset], al);
     add(rsp, 8);
-    for (int i = POOL_SIZE - 1; i >= 0; i--) pop(pool[i]);
+    for (int i = 7; i >= 0; i--) pop(saved_by_stub[i]);
     ret();
 
     exit_common_ = exit_common.getAddress();
@@ -83,7 +85,7 @@ void block_compiler::emit_stubs() {
     mov(r12, qword[r15 + sp_offset]);
     mov(r13, qword[r15 + rp_offset]);
     mov(r14, qword[r15 + pc_offset]);
-    xor_(ebp, ebp);
+    mov(byte[r15 + code_written_offset], 0);
     jump_to_pc();
 
     stubs_size_ = getSize();
@@ -153,15 +155,33 @@ void block_compiler::forget_cache() {
     for (int &c : cache_) c = -1;
 }
 
-// eax = the byte address of the stack cell k below the top.
-void block_compiler::stack_address(int k) {
-    lea(eax, ptr[r12 + (sp_off_ + 8 * k)]);
-    and_(eax, ADDRESS_MASK);
+void block_compiler::reach::note(int offset) {
+    if (!used || offset < low) low = offset;
+    if (!used || offset > high) high = offset;
+    used = true;
 }
 
-void block_compiler::return_stack_address(int offset) {
+// The stack cell k below the top: at a fixed offset from rbp in the direct version, at
+// the reduced address in eax in the masked one.
+Xbyak::Address block_compiler::stack_cell(int k) {
+    int offset = sp_off_ + 8 * k;
+    if (direct_) {
+        data_.note(offset);
+        return qword[rbp + offset];
+    }
+    lea(eax, ptr[r12 + offset]);
+    and_(eax, ADDRESS_MASK);
+    return qword[rbx + rax];
+}
+
+Xbyak::Address block_compiler::return_cell(int offset) {
+    if (direct_) {
+        returns_.note(offset);
+        return qword[r11 + offset];
+    }
     lea(eax, ptr[r13 + offset]);
     and_(eax, ADDRESS_MASK);
+    return qword[rbx + rax];
 }
 
 // The register holding the stack cell k below the top, loaded when it is not cached.
@@ -171,14 +191,26 @@ int block_compiler::top(int k) {
         return cache_[k];
     }
     int r = alloc();
-    stack_address(k);
-    mov(R(r), qword[rbx + rax]);
+    mov(R(r), stack_cell(k));
     if (k < CACHE_DEPTH) cache_[k] = r;
     return r;
 }
 
+// Reads the cached cells below the top again, after a store that may have reached one.
+// A register that holds two cells is let go: the store may have changed only one.
+void block_compiler::reload_cache() {
+    for (int k = 1; k < CACHE_DEPTH; k++) {
+        if (cache_[k] < 0) continue;
+        bool shared = false;
+        for (int j = 0; j < CACHE_DEPTH; j++) shared |= j != k && cache_[j] == cache_[k];
+        if (shared) cache_[k] = -1;
+    }
+    for (int k = 1; k < CACHE_DEPTH; k++)
+        if (cache_[k] >= 0) mov(R(cache_[k]), stack_cell(k));
+}
+
 // After a write to the cell whose byte address is in eax: a cell that a block holds goes
-// to the slow path, which drops those blocks and sets rbp.
+// to the slow path, which drops those blocks and sets tables.code_written.
 void block_compiler::check_code_write() {
     Label clean;
     shr(eax, 3);
@@ -189,10 +221,10 @@ void block_compiler::check_code_write() {
     word_writes_ = true;
 }
 
+// The direct version's entry test keeps stack writes off translated words.
 void block_compiler::write_top(int k, int reg) {
-    stack_address(k);
-    mov(qword[rbx + rax], R(reg));
-    check_code_write();
+    mov(stack_cell(k), R(reg));
+    if (!direct_) check_code_write();
     if (k < CACHE_DEPTH) cache_[k] = reg;
 }
 
@@ -243,9 +275,9 @@ void block_compiler::refund_words(unsigned done) {
 void block_compiler::end_if_code_written() {
     if (!word_writes_) return;
     Label go_on;
-    test(ebp, ebp);
-    jz(go_on, T_NEAR);
-    xor_(ebp, ebp);
+    cmp(byte[r15 + code_written_offset], 0);
+    je(go_on, T_NEAR);
+    mov(byte[r15 + code_written_offset], 0);
     settle_pointers(sp_off_, rp_off_);
     lea(r14, ptr[r14 + pc_off_]);
     refund_words(done_ + 1);
@@ -257,9 +289,8 @@ void block_compiler::compile_call(cell word) {
     int r = alloc();
     lea(R(r), ptr[r14 + pc_off_]); // the return address, with pc's high bits
     rp_off_ -= 8;
-    return_stack_address(rp_off_);
-    mov(qword[rbx + rax], R(r));
-    check_code_write();
+    mov(return_cell(rp_off_), R(r));
+    if (!direct_) check_code_write();
     settle_pointers(sp_off_, rp_off_);
     mov(r14, word_target(word));
     jump_to(word_target(word));
@@ -280,8 +311,7 @@ void block_compiler::compile_branch(cell word) {
 }
 
 void block_compiler::compile_return() {
-    return_stack_address(rp_off_);
-    mov(r14, qword[rbx + rax]);
+    mov(r14, return_cell(rp_off_));
     and_(r14, static_cast<std::uint32_t>(TARGET_MASK)); // sign-extended: bits 3 to 63 kept
     settle_pointers(sp_off_, rp_off_ + 8);
     jump_to_pc();
@@ -301,48 +331,101 @@ void block_compiler::compile(cell address) {
     extent e = block_extent(address);
     align(16);
     const void *code = getCurr();
-
+    std::size_t mark = getSize();
     start_ = address;
-    pc_off_ = 0;
-    sp_off_ = rp_off_ = 0;
-    forget_cache();
     words_ = e.words;
+    // A first pass finds what the direct version reaches; the second emits the test.
+    data_ = returns_ = reach{};
+    emit_block(e);
+    setSize(mark);
+    emit_block(e);
+    if (!add_block(cell_index(address), e.cells, code)) {
+        flush();
+        compile(address);
+    }
+}
+
+void block_compiler::emit_block(const extent &e) {
     if (counted_) {
         cmp(qword[r15 + budget_offset], words_);
         jb(out_of_budget_);
         sub(qword[r15 + budget_offset], words_);
     }
-    for (done_ = 0; done_ < words_; done_++) {
+    Label masked;
+    if (data_.used) check_reach(r12, rbp, data_, masked);
+    if (returns_.used) check_reach(r13, r11, returns_, masked);
+    direct_ = true;
+    emit_body(e);
+    L(masked);
+    direct_ = false;
+    emit_body(e);
+}
+
+// Jumps to `fail` unless the cells from pointer + r.low to pointer + r.high all lie inside
+// memory without wrapping, in pages that hold no translated word; then sets the base. A
+// pointer whose reduced value is 0 is taken as MEMORY_SIZE when the cells lie below it
+// (the return stack of a program that has made no call).
+void block_compiler::check_reach(const Reg64 &pointer, const Reg64 &base, const reach &r,
+                                 const Label &fail) {
+    int span = r.high + 8 - r.low;
+    Label inside;
+    mov(eax, pointer.cvt32());
+    and_(eax, ADDRESS_MASK);
+    lea(edx, ptr[rax + r.low]);
+    test(edx, edx);
+    jns(inside, T_NEAR);
+    add(eax, MEMORY_SIZE);
+    lea(edx, ptr[rax + r.low]);
+    L(inside);
+    cmp(edx, static_cast<std::uint32_t>(MEMORY_SIZE - span));
+    ja(fail, T_NEAR);
+    for (int at = r.low;; at += PAGE_SIZE) {
+        int offset = at < r.high ? at : r.high;
+        lea(edx, ptr[rax + offset]);
+        shr(edx, PAGE_SHIFT);
+        cmp(word[r15 + rdx * 2 + pages_offset], 0);
+        jne(fail, T_NEAR);
+        if (offset == r.high) break;
+    }
+    lea(base, ptr[rbx + rax]);
+}
+
+void block_compiler::emit_body(const extent &e) {
+    pc_off_ = 0;
+    sp_off_ = rp_off_ = 0;
+    forget_cache();
+    gate_seen_ = false;
+    for (done_ = 0; done_ < e.words; done_++) {
         cell word = cell_at(start_ + pc_off_);
         pc_off_ += CELL_SIZE;
         word_writes_ = false;
         pinned_ = 0;
         if (is_call_word(word)) {
             compile_call(word);
-            break;
+            return;
         }
         if (is_branch_word(word)) {
             compile_branch(word);
-            break;
+            return;
         }
         for (cell s = slot_bits(word); s != 0; s >>= SLOT_WIDTH) {
             pinned_ = 0;
             emit_operation(static_cast<unsigned>(s & SLOT_MASK));
         }
         pinned_ = 0;
+        // After a gate the direct version ran on masked and ends with the word: sp and rp
+        // may be anywhere now.
         if (has_return_flag(word)) {
+            refund_words(done_ + 1);
             compile_return();
-            break;
+            return;
         }
-        if (done_ + 1 == words_) {
+        if (done_ + 1 == e.words || gate_seen_) {
+            refund_words(done_ + 1);
             compile_fall_through();
-            break;
+            return;
         }
         end_if_code_written();
-    }
-    if (!add_block(cell_index(address), e.cells, code)) {
-        flush();
-        compile(address);
     }
 }
 
@@ -392,40 +475,53 @@ void block_compiler::emit_OP_FETCH() {
 void block_compiler::emit_OP_DROP() { pop_cells(1); }
 
 // The return-stack cell may be a cached data-stack cell: the cache is forgotten.
-void block_compiler::move_to_return_stack() {
+void block_compiler::emit_OP_TO_R() {
     int x = top(0);
     rp_off_ -= 8;
-    return_stack_address(rp_off_);
-    mov(qword[rbx + rax], R(x));
-    check_code_write();
+    mov(return_cell(rp_off_), R(x));
+    if (!direct_) check_code_write();
     pop_cells(1);
     forget_cache();
 }
 
-void block_compiler::emit_OP_TO_R() { move_to_return_stack(); }
-
-void block_compiler::emit_OP_C_STORE() {
-    int a = top(0), c = top(1);
-    mov(eax, R(a).cvt32());
-    and_(eax, ADDRESS_MASK);
-    xor_(eax, BYTE_ORDER_XOR);
-    mov(byte[rbx + rax], R(c).cvt8());
-    check_code_write(); // the XOR changed only bits 0 to 2: eax >> 3 is the cell
-    forget_cache();
-    pop_cells(1);
-    write_top(0, a); // written last: a store into this very cell is lost
-}
-
-void block_compiler::emit_OP_STORE() {
+// The store may reach a cached cell: the masked version forgets the cache; the direct
+// version reads the cached cells below the new top again when the address lies among the
+// stack cells it reaches. The address is written last: a store into its own stack cell
+// is lost.
+void block_compiler::store(bool byte_store) {
     int a = top(0), x = top(1);
     mov(eax, R(a).cvt32());
-    and_(eax, CELL_ADDRESS_MASK);
-    mov(qword[rbx + rax], R(x));
-    check_code_write();
-    forget_cache();
+    if (byte_store) {
+        and_(eax, ADDRESS_MASK);
+        xor_(eax, BYTE_ORDER_XOR);
+        mov(byte[rbx + rax], R(x).cvt8());
+    } else {
+        and_(eax, CELL_ADDRESS_MASK);
+        mov(qword[rbx + rax], R(x));
+    }
+    check_code_write(); // the XOR changed only bits 0 to 2: eax >> 3 is the cell
+    if (!direct_) forget_cache();
     pop_cells(1);
-    write_top(0, a); // written last: a store into this very cell is lost
+    write_top(0, a);
+    if (direct_) reload_if_stack_written(a);
 }
+
+void block_compiler::reload_if_stack_written(int address_reg) {
+    if (!data_.used) return;
+    Label apart;
+    mov(eax, R(address_reg).cvt32());
+    and_(eax, CELL_ADDRESS_MASK);
+    add(rax, rbx);
+    sub(rax, rbp);
+    sub(rax, data_.low); // the offset of the cell written from the lowest cell reached
+    cmp(rax, data_.high + 8 - data_.low);
+    jae(apart, T_NEAR);
+    reload_cache();
+    L(apart);
+}
+
+void block_compiler::emit_OP_C_STORE() { store(true); }
+void block_compiler::emit_OP_STORE() { store(false); }
 
 void block_compiler::emit_OP_DUP() { push_cell(top(0)); }
 
@@ -433,15 +529,13 @@ void block_compiler::emit_OP_OVER() { push_cell(top(1)); }
 
 void block_compiler::emit_OP_R_FETCH() {
     int r = alloc();
-    return_stack_address(rp_off_);
-    mov(R(r), qword[rbx + rax]);
+    mov(R(r), return_cell(rp_off_));
     push_cell(r);
 }
 
 void block_compiler::emit_OP_R_FROM() {
     int r = alloc();
-    return_stack_address(rp_off_);
-    mov(R(r), qword[rbx + rax]);
+    mov(R(r), return_cell(rp_off_));
     rp_off_ += 8;
     push_cell(r);
 }
@@ -634,7 +728,9 @@ void block_compiler::emit_OP_GATE() {
     sp_off_ = rp_off_ = 0;
     forget_cache();
     pinned_ = 0;
-    or_(ebp, eax);
+    gate_seen_ = direct_;
+    direct_ = false;
+    or_(byte[r15 + code_written_offset], al);
     Label go_on;
     test(al, 2);
     jz(go_on, T_NEAR);

@@ -1,17 +1,24 @@
 // Translates runs of machine words into x86-64 code with xbyak.
 //
 // A block starts at a cell and runs word after word up to and with the first call word,
-// branch word or word with the return flag (or MAX_BLOCK_WORDS words). Inside a block:
+// branch word or word with the return flag (or MAX_BLOCK_WORDS words). Registers:
 //   rbx  the base of memory          r12  sp, less the block's pending change (sp_off)
 //   r15  the code tables             r13  rp, less its pending change (rp_off)
-//   rbp  non-zero once a write hit   r14  pc of the block's first word, all 64 bits
-//        a translated cell
+//   rbp  host address of the cell    r14  pc of the block's first word, all 64 bits
+//        at sp (direct version)      r11  host address of the cell at rp (direct version)
+//
 // The cells near the top of the data stack are kept in caller-saved registers, but every
 // result is also written to memory at once, so memory is always what the interpreter
 // would hold. A write that may alias a cached cell (a store, a push onto the return stack,
-// a gate service) forgets the cache. Every write into memory checks the covered map; a
-// hit drops the blocks there, and the running block ends after the running word, so the
-// next word is fetched again from memory.
+// a gate service) forgets the cache or reloads it.
+//
+// Each block is compiled twice. The direct version first checks, at entry, that the stack
+// cells the block reaches lie inside memory without wrapping and in pages that hold no
+// translated word; then it reaches them at fixed offsets from rbp and r11, with no mask
+// and no test of the covered map. When the check fails the masked version runs instead:
+// every address is reduced, and every write is checked against the covered map. A write
+// that hits a translated cell drops the blocks there, and the running block ends after
+// the running word, so that the next word is fetched again from memory.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +46,6 @@ class block_compiler : public Xbyak::CodeGenerator {
     // Drops every block and reuses its code memory.
     void flush();
 
-    bool counted() const { return counted_; }
-
   private:
     struct extent {
         unsigned words;
@@ -48,7 +53,18 @@ class block_compiler : public Xbyak::CodeGenerator {
     };
     static extent block_extent(cell address);
 
+    // The stack cells the direct version reaches, as offsets from sp and rp at entry.
+    struct reach {
+        int low = 0, high = 0;
+        bool used = false;
+        void note(int offset);
+    };
+
     void emit_stubs();
+    void emit_block(const extent &e);
+    void emit_body(const extent &e);
+    void check_reach(const Xbyak::Reg64 &pointer, const Xbyak::Reg64 &base, const reach &r,
+                     const Xbyak::Label &fail);
 
     // ---- Register cache of the data stack ------------------------------------------------
     int alloc();
@@ -58,9 +74,11 @@ class block_compiler : public Xbyak::CodeGenerator {
     void push_cell(int reg);
     void pop_cells(int n);
     void forget_cache();
-    void stack_address(int k);
-    void return_stack_address(int offset);
+    void reload_cache();
+    Xbyak::Address stack_cell(int k);
+    Xbyak::Address return_cell(int offset);
     void check_code_write();
+    void reload_if_stack_written(int address_reg);
 
     // ---- Block ends --------------------------------------------------------------------
     void settle_pointers(int sp_delta, int rp_delta);
@@ -81,10 +99,10 @@ class block_compiler : public Xbyak::CodeGenerator {
     template <class Op> void binary(Op op);
     void compare_flag(bool is_signed);
     void shift(bool left);
-    void move_to_return_stack();
+    void store(bool byte);
 
     static constexpr int CACHE_DEPTH = 4;
-    static constexpr int POOL_SIZE = 8;
+    static constexpr int POOL_SIZE = 7;
 
     bool counted_;
     std::uint32_t (*enter_)(code_tables *) = nullptr;
@@ -95,15 +113,18 @@ class block_compiler : public Xbyak::CodeGenerator {
     std::size_t stubs_size_ = 0;
 
     // The state of the block being compiled.
-    cell start_ = 0;        // its first cell
-    cell pc_off_ = 0;       // pc minus the pc at block entry
-    int sp_off_ = 0;        // sp minus r12
-    int rp_off_ = 0;        // rp minus r13
+    cell start_ = 0;         // its first cell
+    bool direct_ = false;    // compiling the direct version
+    reach data_, returns_;   // what the direct version reaches
+    cell pc_off_ = 0;        // pc minus the pc at block entry
+    int sp_off_ = 0;         // sp minus r12
+    int rp_off_ = 0;         // rp minus r13
     int cache_[CACHE_DEPTH]; // pool register holding the cell k below the top, or -1
     unsigned pinned_ = 0;    // pool registers the running operation holds
     unsigned words_ = 0;     // words in the block
     unsigned done_ = 0;      // words finished before the running one
     bool word_writes_ = false;
+    bool gate_seen_ = false; // the direct version ends after a word with a gate
 };
 
 // Called from compiled code (defined by the driver).

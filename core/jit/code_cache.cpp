@@ -13,17 +13,23 @@ static std::uint32_t block_starts[MAX_BLOCKS];
 static std::size_t block_count = 0;
 static bool dropped = false;
 
+static void cover(std::size_t index, int change) {
+    tables.covered[index] = static_cast<std::uint8_t>(tables.covered[index] + change);
+    std::uint16_t &page = tables.pages[index * CELL_SIZE / PAGE_SIZE];
+    page = static_cast<std::uint16_t>(page + change);
+}
+
 bool add_block(std::size_t start, unsigned cells, const void *code) {
     if (block_count == MAX_BLOCKS) return false;
     block_starts[block_count++] = static_cast<std::uint32_t>(start);
     tables.entry[start] = code;
     tables.length[start] = static_cast<std::uint8_t>(cells);
-    for (unsigned i = 0; i < cells; i++) tables.covered[(start + i) % MEMORY_CELLS]++;
+    for (unsigned i = 0; i < cells; i++) cover((start + i) % MEMORY_CELLS, 1);
     return true;
 }
 
 static void drop_block(std::size_t start) {
-    for (unsigned i = 0; i < tables.length[start]; i++) tables.covered[(start + i) % MEMORY_CELLS]--;
+    for (unsigned i = 0; i < tables.length[start]; i++) cover((start + i) % MEMORY_CELLS, -1);
     tables.entry[start] = nullptr;
     tables.length[start] = 0;
     dropped = true;

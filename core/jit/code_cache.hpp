@@ -18,6 +18,13 @@ inline constexpr unsigned MAX_BLOCK_CELLS = 200;
 inline constexpr unsigned MAX_BLOCK_WORDS = 32;
 inline constexpr std::size_t MAX_BLOCKS = 1 << 16;
 
+// Pages for the test, at block entry, that the stack cells a block reaches hold no
+// translated word: a page holds at most 32 cells, each held by fewer than 256 blocks.
+inline constexpr cell PAGE_SIZE = 256;
+inline constexpr std::size_t PAGE_COUNT = MEMORY_SIZE / PAGE_SIZE;
+inline constexpr unsigned PAGE_SHIFT = 8;
+static_assert(cell{1} << PAGE_SHIFT == PAGE_SIZE);
+
 // Why compiled code handed control back to the driver.
 enum exit_reason : std::uint32_t {
     EXIT_NO_BLOCK = 1, // no translation at pc: compile one
@@ -31,9 +38,11 @@ struct code_tables {
     const void *entry[MEMORY_CELLS];      // native code of the block starting at a cell
     std::uint8_t covered[MEMORY_CELLS];   // how many blocks hold this cell
     std::uint8_t length[MEMORY_CELLS];    // cells held by the block starting here
+    std::uint16_t pages[PAGE_COUNT];      // cells held by blocks, per page of PAGE_SIZE bytes
     // The registers while control is outside compiled code.
     cell pc, sp, rp;
     std::uint64_t budget; // words left in a counted run
+    std::uint8_t code_written; // set when a write reached a translated cell
 };
 
 extern code_tables tables;
@@ -43,6 +52,8 @@ inline constexpr std::size_t pc_offset = offsetof(code_tables, pc);
 inline constexpr std::size_t sp_offset = offsetof(code_tables, sp);
 inline constexpr std::size_t rp_offset = offsetof(code_tables, rp);
 inline constexpr std::size_t budget_offset = offsetof(code_tables, budget);
+inline constexpr std::size_t pages_offset = offsetof(code_tables, pages);
+inline constexpr std::size_t code_written_offset = offsetof(code_tables, code_written);
 
 inline std::size_t cell_index(cell address) { return (address & ADDRESS_MASK) / CELL_SIZE; }
 
