@@ -351,43 +351,41 @@ void block_compiler::emit_block(const extent &e) {
         jb(out_of_budget_);
         sub(qword[r15 + budget_offset], words_);
     }
-    Label masked;
-    if (data_.used) check_reach(r12, rbp, data_, masked);
-    if (returns_.used) check_reach(r13, r11, returns_, masked);
+    Label checks, retry, masked;
+    L(checks);
+    if (data_.used) check_reach(r12, rbp, data_, 0, retry);
+    if (returns_.used) check_reach(r13, r11, returns_, 1, retry);
     direct_ = true;
     emit_body(e);
+    // A failed test tries again once with fresh clean ranges, if they may have grown.
+    L(retry);
+    cmp(byte[r15 + clean_stale_offset], 0);
+    je(masked, T_NEAR);
+    mov(rdi, r12);
+    mov(rsi, r13);
+    mov(rax, reinterpret_cast<std::size_t>(&refresh_clean_ranges));
+    call(rax);
+    jmp(checks, T_NEAR);
     L(masked);
     direct_ = false;
     emit_body(e);
 }
 
-// Jumps to `fail` unless the cells from pointer + r.low to pointer + r.high all lie inside
-// memory without wrapping, in pages that hold no translated word; then sets the base. A
-// pointer whose reduced value is 0 is taken as MEMORY_SIZE when the cells lie below it
-// (the return stack of a program that has made no call).
+// Jumps to `fail` unless the cells from pointer + r.low to pointer + r.high all lie in
+// the clean range, which also keeps them inside memory; then the base is set. The pointer
+// is reduced as pointer - 8, plus 8, so that a stack at 0x100000 that has made no push
+// reaches the cells below the end of memory.
 void block_compiler::check_reach(const Reg64 &pointer, const Reg64 &base, const reach &r,
-                                 const Label &fail) {
-    int span = r.high + 8 - r.low;
-    Label inside;
-    mov(eax, pointer.cvt32());
+                                 int range, const Label &fail) {
+    lea(eax, ptr[pointer - 8]);
     and_(eax, ADDRESS_MASK);
-    lea(edx, ptr[rax + r.low]);
-    test(edx, edx);
-    jns(inside, T_NEAR);
-    add(eax, MEMORY_SIZE);
-    lea(edx, ptr[rax + r.low]);
-    L(inside);
-    cmp(edx, static_cast<std::uint32_t>(MEMORY_SIZE - span));
+    lea(base, ptr[rbx + rax + 8]);
+    lea(rdx, ptr[base + r.low]);
+    cmp(rdx, qword[r15 + clean_low_offset + 8 * range]);
+    jb(fail, T_NEAR);
+    lea(rdx, ptr[base + (r.high + 8)]);
+    cmp(rdx, qword[r15 + clean_high_offset + 8 * range]);
     ja(fail, T_NEAR);
-    for (int at = r.low;; at += PAGE_SIZE) {
-        int offset = at < r.high ? at : r.high;
-        lea(edx, ptr[rax + offset]);
-        shr(edx, PAGE_SHIFT);
-        cmp(word[r15 + rdx * 2 + pages_offset], 0);
-        jne(fail, T_NEAR);
-        if (offset == r.high) break;
-    }
-    lea(base, ptr[rbx + rax]);
 }
 
 void block_compiler::emit_body(const extent &e) {

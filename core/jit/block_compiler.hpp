@@ -14,7 +14,7 @@
 //
 // Each block is compiled twice. The direct version first checks, at entry, that the stack
 // cells the block reaches lie inside memory without wrapping and in pages that hold no
-// translated word; then it reaches them at fixed offsets from rbp and r11, with no mask
+// translated word (in the clean ranges of the code tables); then it reaches them at fixed offsets from rbp and r11, with no mask
 // and no test of the covered map. When the check fails the masked version runs instead:
 // every address is reduced, and every write is checked against the covered map. A write
 // that hits a translated cell drops the blocks there, and the running block ends after
@@ -64,7 +64,7 @@ class block_compiler : public Xbyak::CodeGenerator {
     void emit_block(const extent &e);
     void emit_body(const extent &e);
     void check_reach(const Xbyak::Reg64 &pointer, const Xbyak::Reg64 &base, const reach &r,
-                     const Xbyak::Label &fail);
+                     int range, const Xbyak::Label &fail);
 
     // ---- Register cache of the data stack ------------------------------------------------
     int alloc();

@@ -13,10 +13,41 @@ static std::uint32_t block_starts[MAX_BLOCKS];
 static std::size_t block_count = 0;
 static bool dropped = false;
 
+// A page that gets its first translated word leaves the clean range that held it.
 static void cover(std::size_t index, int change) {
     tables.covered[index] = static_cast<std::uint8_t>(tables.covered[index] + change);
-    std::uint16_t &page = tables.pages[index * CELL_SIZE / PAGE_SIZE];
-    page = static_cast<std::uint16_t>(page + change);
+    std::size_t p = index * CELL_SIZE / PAGE_SIZE;
+    if (tables.pages[p] == 0 && change > 0) {
+        const unsigned char *at = memory_bytes() + p * PAGE_SIZE;
+        for (int s = 0; s < 2; s++) {
+            if (tables.clean_low[s] <= at && at < tables.clean_high[s]) {
+                tables.clean_low[s] = tables.clean_high[s] = nullptr;
+                tables.clean_stale = 1;
+            }
+        }
+    }
+    tables.pages[p] = static_cast<std::uint16_t>(tables.pages[p] + change);
+    if (tables.pages[p] == 0) tables.clean_stale = 1;
+}
+
+static void refresh_clean_range(int s, cell pointer) {
+    // The cell below the pointer: a stack that has made no push at 0x100000 is at its end.
+    std::size_t p = ((pointer - CELL_SIZE) & ADDRESS_MASK) / PAGE_SIZE;
+    if (tables.pages[p] != 0) {
+        tables.clean_low[s] = tables.clean_high[s] = nullptr;
+        return;
+    }
+    std::size_t low = p, high = p + 1;
+    while (low > 0 && tables.pages[low - 1] == 0) low--;
+    while (high < PAGE_COUNT && tables.pages[high] == 0) high++;
+    tables.clean_low[s] = memory_bytes() + low * PAGE_SIZE;
+    tables.clean_high[s] = memory_bytes() + high * PAGE_SIZE;
+}
+
+void refresh_clean_ranges(cell sp, cell rp) {
+    refresh_clean_range(0, sp);
+    refresh_clean_range(1, rp);
+    tables.clean_stale = 0;
 }
 
 bool add_block(std::size_t start, unsigned cells, const void *code) {
@@ -49,6 +80,7 @@ void drop_all_blocks() {
         if (tables.entry[block_starts[i]]) drop_block(block_starts[i]);
     block_count = 0;
     dropped = false; // no code runs from before a flush
+    tables.clean_stale = 1;
 }
 
 bool take_dropped() {

@@ -43,6 +43,11 @@ struct code_tables {
     cell pc, sp, rp;
     std::uint64_t budget; // words left in a counted run
     std::uint8_t code_written; // set when a write reached a translated cell
+    // Host address ranges of whole pages that hold no translated word, around the data
+    // stack ([0]) and the return stack ([1]); empty until refreshed. Stale when a page
+    // has lost its last translated word since, so that a range might now be larger.
+    const unsigned char *clean_low[2], *clean_high[2];
+    std::uint8_t clean_stale;
 };
 
 extern code_tables tables;
@@ -54,6 +59,9 @@ inline constexpr std::size_t rp_offset = offsetof(code_tables, rp);
 inline constexpr std::size_t budget_offset = offsetof(code_tables, budget);
 inline constexpr std::size_t pages_offset = offsetof(code_tables, pages);
 inline constexpr std::size_t code_written_offset = offsetof(code_tables, code_written);
+inline constexpr std::size_t clean_low_offset = offsetof(code_tables, clean_low);
+inline constexpr std::size_t clean_high_offset = offsetof(code_tables, clean_high);
+inline constexpr std::size_t clean_stale_offset = offsetof(code_tables, clean_stale);
 
 inline std::size_t cell_index(cell address) { return (address & ADDRESS_MASK) / CELL_SIZE; }
 
@@ -70,6 +78,10 @@ void drop_all_blocks();
 // Set when any block was dropped since the last take_dropped(); the gate hands it to
 // compiled code, which then ends its block at the end of the running word.
 bool take_dropped();
+
+// The largest clean ranges around the cells just below sp and rp (reduced), or empty ones
+// where those cells lie in pages with translated words.
+void refresh_clean_ranges(cell sp, cell rp);
 
 // Installs note_memory_written for host windows.
 void watch_host_writes();
