@@ -43,8 +43,11 @@ struct counted_interpreter {
     bool after_gate() const { return !exit_seen; }
 };
 
-enum class engine { interpreter, compiler };
-const char *name_of(engine e) { return e == engine::interpreter ? "interpreter" : "compiler"; }
+// The compiler counting words (as the random runs need) and as quarn runs it.
+enum class engine { interpreter, compiler, uncounted_compiler };
+const char *name_of(engine e) {
+    return e == engine::interpreter ? "interpreter" : e == engine::compiler ? "compiler" : "uncounted compiler";
+}
 
 // Runs memory as it is from the initial registers, each engine in a directory of its own
 // so that files one run makes cannot change the other's.
@@ -77,10 +80,12 @@ snapshot run_here(engine e, std::uint64_t limit) {
         counted_interpreter observer{limit};
         s.final = execute(initial_registers(), observer);
         s.words = observer.words;
-    } else {
+    } else if (e == engine::compiler) {
         jit::counted_run r = jit::run_compiled_words(initial_registers(), limit, stop_after_exit);
         s.final = r.final;
         s.words = r.words;
+    } else {
+        s.final = jit::run_compiled_until(initial_registers(), stop_after_exit);
     }
     close_all_files();
     return s;
@@ -411,6 +416,25 @@ std::vector<modifying_case> modifying_cases() {
                  .load();
          },
          {make_packed_word({OP_CELL}), 8}},
+        {"a loop that rewrites its own body in its last pass",
+         [] {
+             // Each pass stores the new word at 0x30 + (counter - 1) * 0x1000: into the
+             // data on the first passes, over the word at 0x30 in the last one.
+             image()
+                 .packed({OP_LIT, OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_LIT, OP_LSHIFT, OP_LIT, OP_ADD,
+                          OP_STORE, OP_DROP},
+                         {make_packed_word({OP_CELL}), 0x800, ~cell{0}, 12, 0x30})
+                 .packed({OP_ONE}) // at 0x30
+                 .packed({OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_DUP, OP_LIT, OP_STORE, OP_DROP,
+                          OP_ZERO_EQUALS},
+                         {0x800, ~cell{0}, 0x800})
+                 .branch(0)
+                 .system_call(SYS_EXIT)
+                 .org(0x800)
+                 .word(3)
+                 .load();
+         },
+         {1, 1, 8}},
         {"a gate service writing over the word ahead",
          [] {
              // sp moves onto the cell at 0x30, a call to 0 that is the selector sp@; the
@@ -430,7 +454,7 @@ std::vector<modifying_case> modifying_cases() {
 
 TEST_F(compiled_run_test, SelfModifyingProgramsGiveTheSameAnswersOnBothEngines) {
     for (const modifying_case &c : modifying_cases()) {
-        for (engine e : {engine::interpreter, engine::compiler}) {
+        for (engine e : {engine::interpreter, engine::compiler, engine::uncounted_compiler}) {
             c.load();
             snapshot s = run_on(e, 10000);
             EXPECT_TRUE(exit_seen) << c.name << " on the " << name_of(e);
@@ -459,7 +483,7 @@ TEST_F(compiled_run_test, AFileReadIntoCodeRunsTheNewWordsOnBothEngines) {
             .word(0x636F64652E62696E) // "code.bin"
             .load();
     };
-    for (engine e : {engine::interpreter, engine::compiler}) {
+    for (engine e : {engine::interpreter, engine::compiler, engine::uncounted_compiler}) {
         scratch_directory dir;
         std::string bytes;
         for (int k = 7; k >= 0; k--) bytes += static_cast<char>(PUSH_EIGHT_AND_RETURN >> (8 * k));

@@ -285,12 +285,17 @@ void block_compiler::end_if_code_written() {
     L(go_on);
 }
 
+// A call or return reaches its one return-stack cell at the reduced address, so that a
+// block with no other return-stack operation needs no entry test for that stack.
 void block_compiler::compile_call(cell word) {
     int r = alloc();
     lea(R(r), ptr[r14 + pc_off_]); // the return address, with pc's high bits
     rp_off_ -= 8;
+    bool direct = direct_;
+    direct_ = false;
     mov(return_cell(rp_off_), R(r));
-    if (!direct_) check_code_write();
+    check_code_write();
+    direct_ = direct;
     settle_pointers(sp_off_, rp_off_);
     mov(r14, word_target(word));
     jump_to(word_target(word));
@@ -304,14 +309,24 @@ void block_compiler::compile_branch(cell word) {
     test(R(r), R(r));
     jnz(not_taken, T_NEAR);
     mov(r14, word_target(word));
-    jump_to(word_target(word));
+    // A loop onto this block's own start with the stacks where they were at entry: the
+    // entry test holds still, and no lookup is needed (a write into a translated word
+    // has ended the block after its word already). A counted run counts every pass.
+    if ((word_target(word) & CELL_ADDRESS_MASK) == start_ && sp_off_ == 0 && rp_off_ == 0 &&
+        !counted_)
+        jmp(*body_start_, T_NEAR);
+    else
+        jump_to(word_target(word));
     L(not_taken);
     lea(r14, ptr[r14 + pc_off_]);
     jump_to(start_ + pc_off_);
 }
 
 void block_compiler::compile_return() {
+    bool direct = direct_;
+    direct_ = false;
     mov(r14, return_cell(rp_off_));
+    direct_ = direct;
     and_(r14, static_cast<std::uint32_t>(TARGET_MASK)); // sign-extended: bits 3 to 63 kept
     settle_pointers(sp_off_, rp_off_ + 8);
     jump_to_pc();
@@ -355,6 +370,9 @@ void block_compiler::emit_block(const extent &e) {
     L(checks);
     if (data_.used) check_reach(r12, rbp, data_, 0, retry);
     if (returns_.used) check_reach(r13, r11, returns_, 1, retry);
+    Label direct_start, masked_start;
+    L(direct_start);
+    body_start_ = &direct_start;
     direct_ = true;
     emit_body(e);
     // A failed test tries again once with fresh clean ranges, if they may have grown.
@@ -367,8 +385,11 @@ void block_compiler::emit_block(const extent &e) {
     call(rax);
     jmp(checks, T_NEAR);
     L(masked);
+    L(masked_start);
+    body_start_ = &masked_start;
     direct_ = false;
     emit_body(e);
+    body_start_ = nullptr;
 }
 
 // Jumps to `fail` unless the cells from pointer + r.low to pointer + r.high all lie in

@@ -125,6 +125,7 @@ class block_compiler : public Xbyak::CodeGenerator {
     unsigned done_ = 0;      // words finished before the running one
     bool word_writes_ = false;
     bool gate_seen_ = false; // the direct version ends after a word with a gate
+    const Xbyak::Label *body_start_ = nullptr; // where the version being emitted begins
 };
 
 // Called from compiled code (defined by the driver).

@@ -41,10 +41,23 @@ static exit_reason run_blocks(block_compiler &compiler, registers start) {
     }
 }
 
-void run_compiled(registers start) {
+static block_compiler &plain_compiler() {
     static block_compiler compiler(false);
-    run_blocks(compiler, start);
+    return compiler;
+}
+
+void run_compiled(registers start) {
+    run_blocks(plain_compiler(), start);
     std::abort(); // a plain run has no budget and no stop test: only SYS_EXIT ends it
+}
+
+registers run_compiled_until(registers start, bool (*stop_after_gate)()) {
+    stop_test = stop_after_gate;
+    run_blocks(plain_compiler(), start);
+    plain_compiler().flush();
+    memory_written_hook = nullptr;
+    stop_test = nullptr;
+    return registers{tables.pc, tables.rp, tables.sp};
 }
 
 namespace {

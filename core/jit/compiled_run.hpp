@@ -21,4 +21,8 @@ struct counted_run {
 // the interpreter, so the run ends after exactly `word_limit` words.
 counted_run run_compiled_words(registers start, std::uint64_t word_limit, bool (*stop_after_gate)());
 
+// A test's run on the code quarn runs, which counts nothing: until stop_after_gate returns
+// true after a gate service.
+registers run_compiled_until(registers start, bool (*stop_after_gate)());
+
 } // namespace jit
