@@ -111,9 +111,11 @@ block_compiler::extent block_compiler::block_extent(cell address) {
         cell word = cell_at(address + CELL_SIZE * e.cells);
         e.words++;
         e.cells++;
-        if (!is_packed_word(word)) break;
-        e.cells += literal_count(word);
-        if (has_return_flag(word)) break;
+        if (is_call_word(word)) break;
+        if (is_packed_word(word)) {
+            e.cells += literal_count(word);
+            if (has_return_flag(word)) break;
+        }
         // The next word and its literals must fit too.
         if (e.words == MAX_BLOCK_WORDS || e.cells + SLOT_COUNT > MAX_BLOCK_CELLS) break;
     }
@@ -301,13 +303,16 @@ void block_compiler::compile_call(cell word) {
     jump_to(word_target(word));
 }
 
-void block_compiler::compile_branch(cell word) {
+// The taken way leaves the block; the other goes on with the next word, or leaves too
+// when the branch ends the block.
+void block_compiler::compile_branch(cell word, bool last) {
     int r = top(0);
     pop_cells(1);
-    settle_pointers(sp_off_, rp_off_);
     Label not_taken;
     test(R(r), R(r));
     jnz(not_taken, T_NEAR);
+    settle_pointers(sp_off_, rp_off_);
+    refund_words(done_ + 1);
     mov(r14, word_target(word));
     // A loop onto this block's own start with the stacks where they were at entry: the
     // entry test holds still, and no lookup is needed (a write into a translated word
@@ -318,8 +323,7 @@ void block_compiler::compile_branch(cell word) {
     else
         jump_to(word_target(word));
     L(not_taken);
-    lea(r14, ptr[r14 + pc_off_]);
-    jump_to(start_ + pc_off_);
+    if (last) compile_fall_through();
 }
 
 void block_compiler::compile_return() {
@@ -424,8 +428,10 @@ void block_compiler::emit_body(const extent &e) {
             return;
         }
         if (is_branch_word(word)) {
-            compile_branch(word);
-            return;
+            bool last = done_ + 1 == e.words;
+            compile_branch(word, last);
+            if (last) return;
+            continue;
         }
         for (cell s = slot_bits(word); s != 0; s >>= SLOT_WIDTH) {
             pinned_ = 0;

@@ -1,7 +1,8 @@
 // Translates runs of machine words into x86-64 code with xbyak.
 //
-// A block starts at a cell and runs word after word up to and with the first call word,
-// branch word or word with the return flag (or MAX_BLOCK_WORDS words). Registers:
+// A block starts at a cell and runs word after word up to and with the first call word or
+// word with the return flag (or MAX_BLOCK_WORDS words); a branch taken leaves it, one not
+// taken goes on inside it. Registers:
 //   rbx  the base of memory          r12  sp, less the block's pending change (sp_off)
 //   r15  the code tables             r13  rp, less its pending change (rp_off)
 //   rbp  host address of the cell    r14  pc of the block's first word, all 64 bits
@@ -87,7 +88,7 @@ class block_compiler : public Xbyak::CodeGenerator {
     void refund_words(unsigned done);
     void end_if_code_written();
     void compile_call(cell word);
-    void compile_branch(cell word);
+    void compile_branch(cell word, bool last);
     void compile_return();
     void compile_fall_through();
 
