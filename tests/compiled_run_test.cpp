@@ -231,13 +231,25 @@ class program_maker {
         }
     }
     cell near_offset() { return (pick(8) - 3) * CELL_SIZE + (pick(4) == 0 ? pick(8) : 0); }
-    // The address of the top cell goes to a variable and two values are pushed; the next
-    // word holds the cells near
+    // The address of the top cell goes to a variable. Then either two values are pushed
+    // and fetched through it, or two values are pushed and the next word holds the cells near
     // the top in registers, stores through the variable next to them and reads them again:
     // the compiled code must not trust cells it holds in registers after a store.
     void stack_cell_access() {
         static constexpr cell VARIABLE = VARIABLES;
         static constexpr unsigned stores[] = {OP_STORE, OP_C_STORE};
+        if (pick(2)) {
+            // Two values pushed, then a fetch through the variable that may read one of them.
+            put(make_packed_word({OP_ZERO, OP_GATE, OP_LIT, OP_STORE, OP_DROP}));
+            put(VARIABLE);
+            put(make_packed_word({OP_LIT, OP_LIT, OP_LIT, OP_FETCH, OP_LIT, OP_ADD,
+                                  pick(2) ? OP_FETCH : OP_C_FETCH, OP_ADD, OP_ADD}));
+            put(value());
+            put(value());
+            put(VARIABLE);
+            put(near_offset());
+            return;
+        }
         put(make_packed_word({OP_ZERO, OP_GATE, OP_LIT, OP_STORE, OP_DROP, OP_LIT, OP_LIT}));
         put(VARIABLE);
         put(value());

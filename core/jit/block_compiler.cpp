@@ -148,13 +148,58 @@ int block_compiler::alloc() {
 
 // Takes a register for an instruction that needs it (rcx for shifts, rdx for mul and div).
 void block_compiler::reserve(int reg) {
-    for (int k = 0; k < CACHE_DEPTH; k++)
-        if (cache_[k] == reg) cache_[k] = -1;
+    for (int k = 0; k < CACHE_DEPTH; k++) {
+        if (cache_[k] != reg) continue;
+        store_entry(k);
+        cache_[k] = -1;
+    }
     pinned_ |= 1u << reg;
 }
 
+// Memory already holds every cell: the cache has nothing unwritten.
 void block_compiler::forget_cache() {
     for (int &c : cache_) c = -1;
+    for (bool &d : dirty_) d = false;
+}
+
+// Writes the cached cell k to memory if it has changed since it was cached.
+void block_compiler::store_entry(int k) {
+    if (cache_[k] < 0 || !dirty_[k]) return;
+    mov(stack_cell(k), R(cache_[k]));
+    dirty_[k] = false;
+}
+
+// Writes every changed cell; store_changed leaves them marked, for a path that leaves
+// the block while the code after it goes on with them in registers.
+void block_compiler::store_changed() {
+    for (int k = 0; k < CACHE_DEPTH; k++)
+        if (cache_[k] >= 0 && dirty_[k]) mov(stack_cell(k), R(cache_[k]));
+}
+
+void block_compiler::flush_changed() {
+    for (int k = 0; k < CACHE_DEPTH; k++) store_entry(k);
+}
+
+bool block_compiler::any_changed() const {
+    for (int k = 0; k < CACHE_DEPTH; k++)
+        if (cache_[k] >= 0 && dirty_[k]) return true;
+    return false;
+}
+
+// Before a fetch from an address that may be a changed stack cell: the changed cells go
+// to memory on that way only.
+void block_compiler::store_changed_if_read(int address_reg) {
+    if (!direct_ || !any_changed()) return;
+    Label apart;
+    mov(eax, R(address_reg).cvt32());
+    and_(eax, CELL_ADDRESS_MASK);
+    add(rax, rbx);
+    sub(rax, rbp);
+    sub(rax, data_.low);
+    cmp(rax, data_.high + 8 - data_.low);
+    jae(apart, T_NEAR);
+    store_changed();
+    L(apart);
 }
 
 void block_compiler::reach::note(int offset) {
@@ -223,23 +268,45 @@ void block_compiler::check_code_write() {
     word_writes_ = true;
 }
 
-// The direct version's entry test keeps stack writes off translated words.
+// The direct version keeps a result in its register and writes it when the cell leaves
+// the cache, or before anything else may read memory there: a cell written twice is
+// written once. Its entry test keeps stack writes off translated words. The masked
+// version writes at once and checks the covered map.
 void block_compiler::write_top(int k, int reg) {
+    if (direct_ && k < CACHE_DEPTH) {
+        cache_[k] = reg;
+        dirty_[k] = true;
+        return;
+    }
     mov(stack_cell(k), R(reg));
     if (!direct_) check_code_write();
-    if (k < CACHE_DEPTH) cache_[k] = reg;
+    if (k < CACHE_DEPTH) {
+        cache_[k] = reg;
+        dirty_[k] = false;
+    }
 }
 
 void block_compiler::push_cell(int reg) {
+    store_entry(CACHE_DEPTH - 1);
     sp_off_ -= 8;
-    for (int k = CACHE_DEPTH - 1; k > 0; k--) cache_[k] = cache_[k - 1];
+    for (int k = CACHE_DEPTH - 1; k > 0; k--) {
+        cache_[k] = cache_[k - 1];
+        dirty_[k] = dirty_[k - 1];
+    }
     cache_[0] = -1;
+    dirty_[0] = false;
     write_top(0, reg);
 }
 
+// A popped cell keeps its value in memory.
 void block_compiler::pop_cells(int n) {
+    for (int k = 0; k < n && k < CACHE_DEPTH; k++) store_entry(k);
     sp_off_ += 8 * n;
-    for (int k = 0; k < CACHE_DEPTH; k++) cache_[k] = k + n < CACHE_DEPTH ? cache_[k + n] : -1;
+    for (int k = 0; k < CACHE_DEPTH; k++) {
+        bool kept = k + n < CACHE_DEPTH;
+        cache_[k] = kept ? cache_[k + n] : -1;
+        dirty_[k] = kept && dirty_[k + n];
+    }
 }
 
 // ---- Block ends --------------------------------------------------------------------------
@@ -280,6 +347,7 @@ void block_compiler::end_if_code_written() {
     cmp(byte[r15 + code_written_offset], 0);
     je(go_on, T_NEAR);
     mov(byte[r15 + code_written_offset], 0);
+    store_changed();
     settle_pointers(sp_off_, rp_off_);
     lea(r14, ptr[r14 + pc_off_]);
     refund_words(done_ + 1);
@@ -290,6 +358,7 @@ void block_compiler::end_if_code_written() {
 // A call or return reaches its one return-stack cell at the reduced address, so that a
 // block with no other return-stack operation needs no entry test for that stack.
 void block_compiler::compile_call(cell word) {
+    flush_changed(); // before the push, which may land on a stack cell
     int r = alloc();
     lea(R(r), ptr[r14 + pc_off_]); // the return address, with pc's high bits
     rp_off_ -= 8;
@@ -308,6 +377,7 @@ void block_compiler::compile_call(cell word) {
 void block_compiler::compile_branch(cell word, bool last) {
     int r = top(0);
     pop_cells(1);
+    flush_changed();
     Label not_taken;
     test(R(r), R(r));
     jnz(not_taken, T_NEAR);
@@ -327,6 +397,7 @@ void block_compiler::compile_branch(cell word, bool last) {
 }
 
 void block_compiler::compile_return() {
+    flush_changed();
     bool direct = direct_;
     direct_ = false;
     mov(r14, return_cell(rp_off_));
@@ -337,6 +408,7 @@ void block_compiler::compile_return() {
 }
 
 void block_compiler::compile_fall_through() {
+    flush_changed();
     settle_pointers(sp_off_, rp_off_);
     lea(r14, ptr[r14 + pc_off_]);
     jump_to(start_ + pc_off_);
@@ -374,6 +446,7 @@ void block_compiler::emit_block(const extent &e) {
     L(checks);
     if (data_.used) check_reach(r12, rbp, data_, 0, retry);
     if (returns_.used) check_reach(r13, r11, returns_, 1, retry);
+    if (data_.used && returns_.used) check_apart(retry);
     Label direct_start, masked_start;
     L(direct_start);
     body_start_ = &direct_start;
@@ -394,6 +467,20 @@ void block_compiler::emit_block(const extent &e) {
     direct_ = false;
     emit_body(e);
     body_start_ = nullptr;
+}
+
+// Jumps to `fail` when the cells the block reaches on the two stacks overlap.
+void block_compiler::check_apart(const Label &fail) {
+    Label apart;
+    lea(rax, ptr[rbp + data_.low]);
+    lea(rdx, ptr[r11 + (returns_.high + 8)]);
+    cmp(rax, rdx);
+    jae(apart, T_NEAR);
+    lea(rax, ptr[r11 + returns_.low]);
+    lea(rdx, ptr[rbp + (data_.high + 8)]);
+    cmp(rax, rdx);
+    jb(fail, T_NEAR);
+    L(apart);
 }
 
 // Jumps to `fail` unless the cells from pointer + r.low to pointer + r.high all lie in
@@ -482,6 +569,7 @@ void block_compiler::emit_OP_ROT() {
 
 void block_compiler::emit_OP_C_FETCH() {
     int a = top(0), r = alloc();
+    store_changed_if_read(a);
     mov(eax, R(a).cvt32());
     and_(eax, ADDRESS_MASK);
     xor_(eax, BYTE_ORDER_XOR);
@@ -491,6 +579,7 @@ void block_compiler::emit_OP_C_FETCH() {
 
 void block_compiler::emit_OP_FETCH() {
     int a = top(0), r = alloc();
+    store_changed_if_read(a);
     mov(eax, R(a).cvt32());
     and_(eax, CELL_ADDRESS_MASK);
     mov(R(r), qword[rbx + rax]);
@@ -499,14 +588,17 @@ void block_compiler::emit_OP_FETCH() {
 
 void block_compiler::emit_OP_DROP() { pop_cells(1); }
 
-// The return-stack cell may be a cached data-stack cell: the cache is forgotten.
+// In the masked version the return-stack cell may be a cached data-stack cell, and the
+// cache is forgotten; the direct version's entry test keeps the two stacks apart.
 void block_compiler::emit_OP_TO_R() {
     int x = top(0);
     rp_off_ -= 8;
     mov(return_cell(rp_off_), R(x));
-    if (!direct_) check_code_write();
     pop_cells(1);
-    forget_cache();
+    if (!direct_) {
+        check_code_write();
+        forget_cache();
+    }
 }
 
 // The store may reach a cached cell: the masked version forgets the cache; the direct
@@ -515,6 +607,7 @@ void block_compiler::emit_OP_TO_R() {
 // is lost.
 void block_compiler::store(bool byte_store) {
     int a = top(0), x = top(1);
+    flush_changed(); // before the store, which may land on a stack cell
     mov(eax, R(a).cvt32());
     if (byte_store) {
         and_(eax, ADDRESS_MASK);
@@ -737,6 +830,7 @@ void block_compiler::emit_OP_COUNT_ZEROS() {
 // forgotten; the block ends after the word if the service wrote a translated cell.
 void block_compiler::emit_OP_GATE() {
     int selector = top(0);
+    flush_changed(); // the services read and write the stack in memory
     mov(rdi, R(selector));
     mov(rax, reinterpret_cast<std::size_t>(&machine_registers));
     lea(rdx, ptr[r14 + pc_off_]);

@@ -8,10 +8,13 @@
 //   rbp  host address of the cell    r14  pc of the block's first word, all 64 bits
 //        at sp (direct version)      r11  host address of the cell at rp (direct version)
 //
-// The cells near the top of the data stack are kept in caller-saved registers, but every
-// result is also written to memory at once, so memory is always what the interpreter
-// would hold. A write that may alias a cached cell (a store, a push onto the return stack,
-// a gate service) forgets the cache or reloads it.
+// The cells near the top of the data stack are kept in caller-saved registers. The masked
+// version writes every result to memory at once; the direct version writes a cell when it
+// leaves the cache and before anything may read it from memory (a fetch from its address,
+// a store, a gate service, the end of the block), so a cell written twice is written once
+// and memory holds what the interpreter would whenever anything looks. A write that may
+// alias a cached cell (a store, a push onto the return stack, a gate service) forgets the
+// cache or reloads it.
 //
 // Each block is compiled twice. The direct version first checks, at entry, that the stack
 // cells the block reaches lie inside memory without wrapping and in pages that hold no
@@ -76,6 +79,12 @@ class block_compiler : public Xbyak::CodeGenerator {
     void pop_cells(int n);
     void forget_cache();
     void reload_cache();
+    void store_entry(int k);
+    void store_changed();
+    void flush_changed();
+    bool any_changed() const;
+    void store_changed_if_read(int address_reg);
+    void check_apart(const Xbyak::Label &fail);
     Xbyak::Address stack_cell(int k);
     Xbyak::Address return_cell(int offset);
     void check_code_write();
@@ -121,6 +130,7 @@ class block_compiler : public Xbyak::CodeGenerator {
     int sp_off_ = 0;         // sp minus r12
     int rp_off_ = 0;         // rp minus r13
     int cache_[CACHE_DEPTH]; // pool register holding the cell k below the top, or -1
+    bool dirty_[CACHE_DEPTH] = {}; // the cell in the register is not yet in memory
     unsigned pinned_ = 0;    // pool registers the running operation holds
     unsigned words_ = 0;     // words in the block
     unsigned done_ = 0;      // words finished before the running one
