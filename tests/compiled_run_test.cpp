@@ -509,3 +509,36 @@ TEST_F(compiled_run_test, AFileReadIntoCodeRunsTheNewWordsOnBothEngines) {
 }
 
 } // namespace
+
+namespace {
+
+// A loop that rewrites a word of its own block on every pass: each pass translates the
+// block again, so the code memory fills and is flushed several times over the run.
+TEST_F(compiled_run_test, ALoopRewritingItselfForeverRunsOnAFlushedCache) {
+    constexpr cell PASSES = 12000, COUNTER = 0x800, TABLE = 0x900;
+    for (engine e : {engine::interpreter, engine::compiler, engine::uncounted_compiler}) {
+        image()
+            .packed({OP_ZERO}) // ( sum )
+            // the word at 0x30 becomes a push of 8 on odd counts and of 1 on even ones
+            .packed({OP_LIT, OP_FETCH, OP_ONE, OP_AND, OP_LIT, OP_LSHIFT, OP_LIT, OP_ADD, OP_FETCH,
+                     OP_LIT, OP_STORE, OP_DROP},
+                    {COUNTER, 3, TABLE, 0x30})
+            .packed({OP_NOP}) // at 0x30
+            .packed({OP_ADD, OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_DUP, OP_LIT, OP_STORE, OP_DROP,
+                     OP_ZERO_EQUALS},
+                    {COUNTER, ~cell{0}, COUNTER})
+            .branch(0x08)
+            .system_call(SYS_EXIT)
+            .org(COUNTER)
+            .word(PASSES)
+            .org(TABLE)
+            .word(make_packed_word({OP_ONE}))
+            .word(make_packed_word({OP_CELL}))
+            .load();
+        snapshot s = run_on(e, 10 * PASSES);
+        EXPECT_TRUE(exit_seen) << name_of(e);
+        EXPECT_EQ(stack_picture(s.final.sp, 1), (std::vector<cell>{PASSES / 2 * 9})) << name_of(e);
+    }
+}
+
+} // namespace
