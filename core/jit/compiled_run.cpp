@@ -4,6 +4,7 @@
 
 #include "core/execute.hpp"
 #include "core/jit/block_compiler.hpp"
+#include "services/gate_table.hpp"
 
 namespace jit {
 
@@ -15,14 +16,32 @@ std::uint32_t code_written_from_compiled(std::uint32_t index) {
     return hit ? 1 : 0;
 }
 
-// Bit 0: a translated cell was written; bit 1: the run is to stop. The services write
-// only the data-stack cells from p - 8 (a pushed pointer, a two-cell result) to p + 24 (the
-// deepest argument), where p is sp with the selector popped, and the buffers of host
-// windows, which report themselves.
+// The stack cells a gate service may write, in cells from p, sp with the selector popped:
+// a system call's results lie from where its deepest argument lay (above the call number
+// at p) up to where the top result lands; sp@ and rp@ push one cell, at p - 8.
+static constexpr int deepest_cell_written() {
+    int deepest = 0;
+#define X(name, number, routine, arguments, results, effect)                                           if (arguments > deepest) deepest = arguments;
+    QUARN_SYSTEM_CALLS(X)
+#undef X
+    return deepest;
+}
+
+static constexpr int highest_cell_written() {
+    int highest = 1;
+#define X(name, number, routine, arguments, results, effect)                                           if (results - arguments - 1 > highest) highest = results - arguments - 1;
+    QUARN_SYSTEM_CALLS(X)
+#undef X
+    return highest;
+}
+
+// Bit 0: a translated cell was written; bit 1: the run is to stop. Besides those stack
+// cells the services write only the buffers of host windows, which report themselves.
 std::uint32_t gate_from_compiled(cell selector) {
     cell p = machine_registers.sp;
     machine_gate(selector);
-    for (cell k = 0; k < 5; k++) drop_blocks_holding(cell_index(p - CELL_SIZE + CELL_SIZE * k));
+    for (int k = -highest_cell_written(); k <= deepest_cell_written(); k++)
+        drop_blocks_holding(cell_index(p + CELL_SIZE * static_cast<cell>(k)));
     std::uint32_t result = take_dropped() ? 1 : 0;
     if (stop_test && stop_test()) result |= 2;
     return result;
