@@ -4,11 +4,11 @@
 //
 // QUARN_DIFFERENTIAL_SEEDS=n runs n random images instead of the suite's few.
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 #include "core/execute.hpp"
@@ -46,7 +46,9 @@ struct counted_interpreter {
 // The compiler counting words (as the random runs need) and as quarn runs it.
 enum class engine { interpreter, compiler, uncounted_compiler };
 const char *name_of(engine e) {
-    return e == engine::interpreter ? "interpreter" : e == engine::compiler ? "compiler" : "uncounted compiler";
+    return e == engine::interpreter ? "interpreter"
+           : e == engine::compiler  ? "compiler"
+                                    : "uncounted compiler";
 }
 
 // Runs memory as it is from the initial registers, each engine in a directory of its own
@@ -130,7 +132,7 @@ class compiled_run_test : public machine_test {
 
 // ---- Random images -----------------------------------------------------------------------
 
-constexpr cell CODE = 0x8000;       // programs lie in the 8 KiB from here
+constexpr cell CODE = 0x8000; // programs lie in the 8 KiB from here
 constexpr cell CODE_CELLS = 1024;
 constexpr cell ROUTINE_CELLS = 256; // the last 2 KiB of it: subroutines
 constexpr cell VARIABLES = 0x12000; // loop counters and an address
@@ -180,10 +182,13 @@ class program_maker {
         put(make_branch_word(CODE));
         // Below the program, empty words that lead to it: where a return with no address,
         // or a call or a store to a flag's address, leads.
-        for (cell a = 0; a < CODE; a += CELL_SIZE) cell_at(a) = make_packed_word({});
+        for (cell a = 0; a < CODE; a += CELL_SIZE)
+            cell_at(a) = make_packed_word({});
         cell_at(0) = make_call_word(CODE);
-        for (cell a = INITIAL_SP - 0x800; a < MEMORY_SIZE; a += CELL_SIZE) cell_at(a) = data_address();
-        for (cell a = PASS_SP - 0x1000; a < PASS_RP; a += CELL_SIZE) cell_at(a) = data_address();
+        for (cell a = INITIAL_SP - 0x800; a < MEMORY_SIZE; a += CELL_SIZE)
+            cell_at(a) = data_address();
+        for (cell a = PASS_SP - 0x1000; a < PASS_RP; a += CELL_SIZE)
+            cell_at(a) = data_address();
     }
 
   private:
@@ -194,12 +199,29 @@ class program_maker {
     }
     cell data_address() { return DATA + pick(DATA_CELLS * CELL_SIZE); }
     cell here(cell ahead = 0) const { return CODE + (i_ + ahead) * CELL_SIZE; }
-    cell code_address() { return (CODE + pick(CODE_CELLS) * CELL_SIZE) | (pick(8) == 0 ? cell{1} << 40 : 0); }
+    cell code_address() {
+        return (CODE + pick(CODE_CELLS) * CELL_SIZE) | (pick(8) == 0 ? cell{1} << 40 : 0);
+    }
     // Values that matter to the operations, addresses in the program, anything.
     cell value() {
-        static constexpr cell edges[] = {0, 1, 2, 7, 8, 63, 64, 65, 255, 256, 257, ~cell{0},
-                                         cell{1} << 63, (cell{1} << 63) - 1, 0xFFFFFFFF,
-                                         cell{1} << 32, MEMORY_SIZE, MEMORY_SIZE - 8};
+        static constexpr cell edges[] = {0,
+                                         1,
+                                         2,
+                                         7,
+                                         8,
+                                         63,
+                                         64,
+                                         65,
+                                         255,
+                                         256,
+                                         257,
+                                         ~cell{0},
+                                         cell{1} << 63,
+                                         (cell{1} << 63) - 1,
+                                         0xFFFFFFFF,
+                                         cell{1} << 32,
+                                         MEMORY_SIZE,
+                                         MEMORY_SIZE - 8};
         switch (pick(4)) {
         case 0: return edges[pick(std::size(edges))];
         case 1: return data_address();
@@ -214,10 +236,12 @@ class program_maker {
             unsigned op = static_cast<unsigned>(pick(OPCODE_COUNT));
             // Random gates, literals and stores only now and then: they change the shape a
             // lot, and a store to a flag's address wipes the program's first cell.
-            if ((op == OP_GATE || op == OP_LIT || op == OP_STORE || op == OP_C_STORE) && pick(4) != 0)
+            if ((op == OP_GATE || op == OP_LIT || op == OP_STORE || op == OP_C_STORE) &&
+                pick(4) != 0)
                 op = OP_ONE + static_cast<unsigned>(pick(2));
             // As many pushes as pops, so that the stack stays where it is on the whole.
-            if (op >= OP_ADD && op <= OP_STORE && pick(2) == 0) op = OP_DUP + static_cast<unsigned>(pick(7));
+            if (op >= OP_ADD && op <= OP_STORE && pick(2) == 0)
+                op = OP_DUP + static_cast<unsigned>(pick(7));
             ops[k] = k + 1 == SLOT_COUNT ? op % LAST_SLOT_OPCODES : op;
         }
         return make_packed_word(ops, count, pick(64) == 0);
@@ -280,8 +304,8 @@ class program_maker {
         cell top = here();
         packed_run(3);
         // counter - 1, stored back; branch to the top while it is not 0
-        put(make_packed_word({OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_DUP, OP_LIT, OP_STORE, OP_DROP,
-                              OP_ZERO_EQUALS}));
+        put(make_packed_word(
+            {OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_DUP, OP_LIT, OP_STORE, OP_DROP, OP_ZERO_EQUALS}));
         put(counter);
         put(~cell{0});
         put(counter);
@@ -297,7 +321,8 @@ class program_maker {
     // in the program for two pushes over the words there, and back.
     void move_stack_pointer() {
         if (pick(3) == 0) {
-            put(make_packed_word({OP_LIT, OP_LIT, OP_GATE, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE}));
+            put(make_packed_word(
+                {OP_LIT, OP_LIT, OP_GATE, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE}));
             put(here(8 + pick(10)));
             put(GATE_SP_STORE);
             put(random_word());
@@ -307,19 +332,29 @@ class program_maker {
             return;
         }
         bool rp = pick(3) == 0;
-        cell to = rp ? INITIAL_RP - CELL_SIZE * pick(16)
-                     : pick(2) ? DATA + CELL_SIZE * pick(DATA_CELLS) : INITIAL_SP - CELL_SIZE * pick(64);
+        cell to = rp        ? INITIAL_RP - CELL_SIZE * pick(16)
+                  : pick(2) ? DATA + CELL_SIZE * pick(DATA_CELLS)
+                            : INITIAL_SP - CELL_SIZE * pick(64);
         put(make_packed_word({OP_LIT, OP_LIT, OP_GATE}));
         put(to | (pick(8) == 0 ? cell{1} << 36 : 0) | pick(8));
         put(rp ? GATE_RP_STORE : GATE_SP_STORE);
     }
     // Mostly the quiet calls; the shell only rarely, since it starts a process.
     void system_call() {
-        static constexpr cell numbers[] = {SYS_KEY,        SYS_EMIT,         SYS_OPEN_FILE,
-                                           SYS_CLOSE_FILE, SYS_WRITE_LINE,   SYS_READ_LINE,
-                                           SYS_WRITE_FILE, SYS_READ_FILE,    SYS_FILE_POSITION,
-                                           SYS_FILE_SIZE,  SYS_TIMER_START,  SYS_PAGE,
-                                           5,              SYS_REPOSITION_FILE};
+        static constexpr cell numbers[] = {SYS_KEY,
+                                           SYS_EMIT,
+                                           SYS_OPEN_FILE,
+                                           SYS_CLOSE_FILE,
+                                           SYS_WRITE_LINE,
+                                           SYS_READ_LINE,
+                                           SYS_WRITE_FILE,
+                                           SYS_READ_FILE,
+                                           SYS_FILE_POSITION,
+                                           SYS_FILE_SIZE,
+                                           SYS_TIMER_START,
+                                           SYS_PAGE,
+                                           5,
+                                           SYS_REPOSITION_FILE};
         put(make_packed_word({OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE}));
         put(pick(2) ? code_address() : pick(300));
         put(pick(64));
@@ -336,7 +371,8 @@ class program_maker {
 
 TEST_F(compiled_run_test, RandomImagesLeaveTheSameRegistersAndMemoryOnBothEngines) {
     std::uint64_t seeds = 300;
-    if (const char *n = std::getenv("QUARN_DIFFERENTIAL_SEEDS")) seeds = std::strtoull(n, nullptr, 10);
+    if (const char *n = std::getenv("QUARN_DIFFERENTIAL_SEEDS"))
+        seeds = std::strtoull(n, nullptr, 10);
     for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); seed++) {
         std::fill(std::begin(memory), std::end(memory), cell{0});
         program_maker(seed).make();
@@ -411,7 +447,10 @@ std::vector<modifying_case> modifying_cases() {
          {1, 8}},
         {"a store into a literal of a later slot of the same word",
          [] {
-             image().packed({OP_LIT, OP_LIT, OP_STORE, OP_DROP, OP_LIT}, {777, 24, 5}).system_call(SYS_EXIT).load();
+             image()
+                 .packed({OP_LIT, OP_LIT, OP_STORE, OP_DROP, OP_LIT}, {777, 24, 5})
+                 .system_call(SYS_EXIT)
+                 .load();
          },
          {777}},
         {"a stack pushed over the words ahead",
@@ -433,8 +472,8 @@ std::vector<modifying_case> modifying_cases() {
              // Each pass stores the new word at 0x30 + (counter - 1) * 0x1000: into the
              // data on the first passes, over the word at 0x30 in the last one.
              image()
-                 .packed({OP_LIT, OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_LIT, OP_LSHIFT, OP_LIT, OP_ADD,
-                          OP_STORE, OP_DROP},
+                 .packed({OP_LIT, OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_LIT, OP_LSHIFT, OP_LIT,
+                          OP_ADD, OP_STORE, OP_DROP},
                          {make_packed_word({OP_CELL}), 0x800, ~cell{0}, 12, 0x30})
                  .packed({OP_ONE}) // at 0x30
                  .packed({OP_LIT, OP_FETCH, OP_LIT, OP_ADD, OP_DUP, OP_LIT, OP_STORE, OP_DROP,
@@ -470,7 +509,8 @@ TEST_F(compiled_run_test, SelfModifyingProgramsGiveTheSameAnswersOnBothEngines) 
             c.load();
             snapshot s = run_on(e, 10000);
             EXPECT_TRUE(exit_seen) << c.name << " on the " << name_of(e);
-            EXPECT_EQ(stack_picture(s.final.sp, c.stack.size()), c.stack) << c.name << " on the " << name_of(e);
+            EXPECT_EQ(stack_picture(s.final.sp, c.stack.size()), c.stack)
+                << c.name << " on the " << name_of(e);
         }
         c.load();
         expect_same_on_both(10000, c.name);
@@ -484,8 +524,9 @@ TEST_F(compiled_run_test, AFileReadIntoCodeRunsTheNewWordsOnBothEngines) {
         image()
             .call(routine)
             // ( -- fid ior ) open "code.bin" for reading, then ( fid -- u2 ior ) read 8 bytes
-            .packed({OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE, OP_DROP, OP_LIT, OP_LIT, OP_ROT},
-                    {name, 8, 1, SYS_OPEN_FILE, GATE_SYSTEM_CALL, routine, 8})
+            .packed(
+                {OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_LIT, OP_GATE, OP_DROP, OP_LIT, OP_LIT, OP_ROT},
+                {name, 8, 1, SYS_OPEN_FILE, GATE_SYSTEM_CALL, routine, 8})
             .packed({OP_LIT, OP_LIT, OP_GATE, OP_DROP, OP_DROP}, {SYS_READ_FILE, GATE_SYSTEM_CALL})
             .call(routine)
             .system_call(SYS_EXIT)
@@ -498,7 +539,8 @@ TEST_F(compiled_run_test, AFileReadIntoCodeRunsTheNewWordsOnBothEngines) {
     for (engine e : {engine::interpreter, engine::compiler, engine::uncounted_compiler}) {
         scratch_directory dir;
         std::string bytes;
-        for (int k = 7; k >= 0; k--) bytes += static_cast<char>(PUSH_EIGHT_AND_RETURN >> (8 * k));
+        for (int k = 7; k >= 0; k--)
+            bytes += static_cast<char>(PUSH_EIGHT_AND_RETURN >> (8 * k));
         write_text_file(dir.path() / "code.bin", bytes);
         load();
         registers r = run_here(e, 1000).final;

@@ -56,14 +56,16 @@ void block_compiler::emit_stubs() {
     // Called with eax the index of a written cell that a block holds. Saves every pool
     // register and r11: the cache and the bases stay valid across it.
     L(code_written);
-    for (const Reg64 &r : saved_by_stub) push(r);
+    for (const Reg64 &r : saved_by_stub)
+        push(r);
     sub(rsp, 8);
     mov(edi, eax);
     mov(rax, reinterpret_cast<std::size_t>(&code_written_from_compiled));
     call(rax);
     or_(byte[r15 + code_written_offset], al);
     add(rsp, 8);
-    for (int i = 7; i >= 0; i--) pop(saved_by_stub[i]);
+    for (int i = 7; i >= 0; i--)
+        pop(saved_by_stub[i]);
     ret();
 
     exit_common_ = exit_common.getAddress();
@@ -158,8 +160,10 @@ void block_compiler::reserve(int reg) {
 
 // Memory already holds every cell: the cache has nothing unwritten.
 void block_compiler::forget_cache() {
-    for (int &c : cache_) c = -1;
-    for (bool &d : dirty_) d = false;
+    for (int &c : cache_)
+        c = -1;
+    for (bool &d : dirty_)
+        d = false;
 }
 
 // Writes the cached cell k to memory if it has changed since it was cached.
@@ -177,7 +181,8 @@ void block_compiler::store_changed() {
 }
 
 void block_compiler::flush_changed() {
-    for (int k = 0; k < CACHE_DEPTH; k++) store_entry(k);
+    for (int k = 0; k < CACHE_DEPTH; k++)
+        store_entry(k);
 }
 
 bool block_compiler::any_changed() const {
@@ -249,7 +254,8 @@ void block_compiler::reload_cache() {
     for (int k = 1; k < CACHE_DEPTH; k++) {
         if (cache_[k] < 0) continue;
         bool shared = false;
-        for (int j = 0; j < CACHE_DEPTH; j++) shared |= j != k && cache_[j] == cache_[k];
+        for (int j = 0; j < CACHE_DEPTH; j++)
+            shared |= j != k && cache_[j] == cache_[k];
         if (shared) cache_[k] = -1;
     }
     for (int k = 1; k < CACHE_DEPTH; k++)
@@ -300,7 +306,8 @@ void block_compiler::push_cell(int reg) {
 
 // A popped cell keeps its value in memory.
 void block_compiler::pop_cells(int n) {
-    for (int k = 0; k < n && k < CACHE_DEPTH; k++) store_entry(k);
+    for (int k = 0; k < n && k < CACHE_DEPTH; k++)
+        store_entry(k);
     sp_off_ += 8 * n;
     for (int k = 0; k < CACHE_DEPTH; k++) {
         bool kept = k + n < CACHE_DEPTH;
@@ -487,8 +494,8 @@ void block_compiler::check_apart(const Label &fail) {
 // the clean range, which also keeps them inside memory; then the base is set. The pointer
 // is reduced as pointer - 8, plus 8, so that a stack at 0x100000 that has made no push
 // reaches the cells below the end of memory.
-void block_compiler::check_reach(const Reg64 &pointer, const Reg64 &base, const reach &r,
-                                 int range, const Label &fail) {
+void block_compiler::check_reach(const Reg64 &pointer, const Reg64 &base, const reach &r, int range,
+                                 const Label &fail) {
     lea(eax, ptr[pointer - 8]);
     and_(eax, ADDRESS_MASK);
     lea(base, ptr[rbx + rax + 8]);
@@ -756,8 +763,10 @@ void block_compiler::shift(bool left) {
     int u = top(0), x = top(1), r = alloc();
     movzx(ecx, R(u).cvt8());
     mov(R(r), R(x));
-    if (left) shl(R(r), cl);
-    else shr(R(r), cl);
+    if (left)
+        shl(R(r), cl);
+    else
+        shr(R(r), cl);
     xor_(eax, eax);
     cmp(ecx, 64);
     cmovae(R(r), rax);

@@ -18,10 +18,10 @@
 //
 // Each block is compiled twice. The direct version first checks, at entry, that the stack
 // cells the block reaches lie inside memory without wrapping and in pages that hold no
-// translated word (in the clean ranges of the code tables); then it reaches them at fixed offsets from rbp and r11, with no mask
-// and no test of the covered map. When the check fails the masked version runs instead:
-// every address is reduced, and every write is checked against the covered map. A write
-// that hits a translated cell drops the blocks there, and the running block ends after
+// translated word (in the clean ranges of the code tables); then it reaches them at fixed offsets
+// from rbp and r11, with no mask and no test of the covered map. When the check fails the masked
+// version runs instead: every address is reduced, and every write is checked against the covered
+// map. A write that hits a translated cell drops the blocks there, and the running block ends after
 // the running word, so that the next word is fetched again from memory.
 #pragma once
 
@@ -123,19 +123,19 @@ class block_compiler : public Xbyak::CodeGenerator {
     std::size_t stubs_size_ = 0;
 
     // The state of the block being compiled.
-    cell start_ = 0;         // its first cell
-    bool direct_ = false;    // compiling the direct version
-    reach data_, returns_;   // what the direct version reaches
-    cell pc_off_ = 0;        // pc minus the pc at block entry
-    int sp_off_ = 0;         // sp minus r12
-    int rp_off_ = 0;         // rp minus r13
-    int cache_[CACHE_DEPTH]; // pool register holding the cell k below the top, or -1
+    cell start_ = 0;               // its first cell
+    bool direct_ = false;          // compiling the direct version
+    reach data_, returns_;         // what the direct version reaches
+    cell pc_off_ = 0;              // pc minus the pc at block entry
+    int sp_off_ = 0;               // sp minus r12
+    int rp_off_ = 0;               // rp minus r13
+    int cache_[CACHE_DEPTH];       // pool register holding the cell k below the top, or -1
     bool dirty_[CACHE_DEPTH] = {}; // the cell in the register is not yet in memory
-    unsigned pinned_ = 0;    // pool registers the running operation holds
-    unsigned words_ = 0;     // words in the block
-    unsigned done_ = 0;      // words finished before the running one
+    unsigned pinned_ = 0;          // pool registers the running operation holds
+    unsigned words_ = 0;           // words in the block
+    unsigned done_ = 0;            // words finished before the running one
     bool word_writes_ = false;
-    bool gate_seen_ = false; // the direct version ends after a word with a gate
+    bool gate_seen_ = false;                   // the direct version ends after a word with a gate
     const Xbyak::Label *body_start_ = nullptr; // where the version being emitted begins
 };
 

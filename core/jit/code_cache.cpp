@@ -38,8 +38,10 @@ static void refresh_clean_range(int s, cell pointer) {
         return;
     }
     std::size_t low = p, high = p + 1;
-    while (low > 0 && tables.pages[low - 1] == 0) low--;
-    while (high < PAGE_COUNT && tables.pages[high] == 0) high++;
+    while (low > 0 && tables.pages[low - 1] == 0)
+        low--;
+    while (high < PAGE_COUNT && tables.pages[high] == 0)
+        high++;
     tables.clean_low[s] = memory_bytes() + low * PAGE_SIZE;
     tables.clean_high[s] = memory_bytes() + high * PAGE_SIZE;
 }
@@ -55,12 +57,14 @@ bool add_block(std::size_t start, unsigned cells, const void *code) {
     block_starts[block_count++] = static_cast<std::uint32_t>(start);
     tables.entry[start] = code;
     tables.length[start] = static_cast<std::uint8_t>(cells);
-    for (unsigned i = 0; i < cells; i++) cover((start + i) % MEMORY_CELLS, 1);
+    for (unsigned i = 0; i < cells; i++)
+        cover((start + i) % MEMORY_CELLS, 1);
     return true;
 }
 
 static void drop_block(std::size_t start) {
-    for (unsigned i = 0; i < tables.length[start]; i++) cover((start + i) % MEMORY_CELLS, -1);
+    for (unsigned i = 0; i < tables.length[start]; i++)
+        cover((start + i) % MEMORY_CELLS, -1);
     tables.entry[start] = nullptr;
     tables.length[start] = 0;
     dropped = true;
@@ -90,7 +94,8 @@ bool take_dropped() {
 }
 
 static void note_host_write(cell address, cell length) {
-    for (cell i = 0; i < length; i += CELL_SIZE) drop_blocks_holding(cell_index(address + i));
+    for (cell i = 0; i < length; i += CELL_SIZE)
+        drop_blocks_holding(cell_index(address + i));
 }
 
 void watch_host_writes() { memory_written_hook = note_host_write; }

@@ -35,13 +35,13 @@ enum exit_reason : std::uint32_t {
 // Everything compiled code reaches through r15. `entry` comes first, so that the entry of
 // the cell at byte address a lies at byte offset a: no shift on the dispatch path.
 struct code_tables {
-    const void *entry[MEMORY_CELLS];      // native code of the block starting at a cell
-    std::uint8_t covered[MEMORY_CELLS];   // how many blocks hold this cell
-    std::uint8_t length[MEMORY_CELLS];    // cells held by the block starting here
-    std::uint16_t pages[PAGE_COUNT];      // cells held by blocks, per page of PAGE_SIZE bytes
+    const void *entry[MEMORY_CELLS];    // native code of the block starting at a cell
+    std::uint8_t covered[MEMORY_CELLS]; // how many blocks hold this cell
+    std::uint8_t length[MEMORY_CELLS];  // cells held by the block starting here
+    std::uint16_t pages[PAGE_COUNT];    // cells held by blocks, per page of PAGE_SIZE bytes
     // The registers while control is outside compiled code.
     cell pc, sp, rp;
-    std::uint64_t budget; // words left in a counted run
+    std::uint64_t budget;      // words left in a counted run
     std::uint8_t code_written; // set when a write reached a translated cell
     // Host address ranges of whole pages that hold no translated word, around the data
     // stack ([0]) and the return stack ([1]); empty until refreshed. Stale when a page

@@ -21,7 +21,8 @@ std::uint32_t code_written_from_compiled(std::uint32_t index) {
 // at p) up to where the top result lands; sp@ and rp@ push one cell, at p - 8.
 static constexpr int deepest_cell_written() {
     int deepest = 0;
-#define X(name, number, routine, arguments, results, effect)                                           if (arguments > deepest) deepest = arguments;
+#define X(name, number, routine, arguments, results, effect)                                       \
+    if (arguments > deepest) deepest = arguments;
     QUARN_SYSTEM_CALLS(X)
 #undef X
     return deepest;
@@ -29,7 +30,8 @@ static constexpr int deepest_cell_written() {
 
 static constexpr int highest_cell_written() {
     int highest = 1;
-#define X(name, number, routine, arguments, results, effect)                                           if (results - arguments - 1 > highest) highest = results - arguments - 1;
+#define X(name, number, routine, arguments, results, effect)                                       \
+    if (results - arguments - 1 > highest) highest = results - arguments - 1;
     QUARN_SYSTEM_CALLS(X)
 #undef X
     return highest;
@@ -97,7 +99,8 @@ struct tail_run {
 };
 } // namespace
 
-counted_run run_compiled_words(registers start, std::uint64_t word_limit, bool (*stop_after_gate)()) {
+counted_run run_compiled_words(registers start, std::uint64_t word_limit,
+                               bool (*stop_after_gate)()) {
     static block_compiler compiler(true);
     stop_test = stop_after_gate;
     tables.budget = word_limit;

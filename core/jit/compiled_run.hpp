@@ -19,7 +19,8 @@ struct counted_run {
 // A test's run: at most `word_limit` instruction words, or until stop_after_gate (may be
 // null) returns true after a gate service. Blocks that would pass the limit are left to
 // the interpreter, so the run ends after exactly `word_limit` words.
-counted_run run_compiled_words(registers start, std::uint64_t word_limit, bool (*stop_after_gate)());
+counted_run run_compiled_words(registers start, std::uint64_t word_limit,
+                               bool (*stop_after_gate)());
 
 // A test's run on the code quarn runs, which counts nothing: until stop_after_gate returns
 // true after a gate service.
