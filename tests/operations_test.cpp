@@ -31,6 +31,20 @@ TEST_P(operation_test, StackEffect) {
     EXPECT_EQ(stack_picture(r.final.sp, c.after.size()), c.after);
 }
 
+#if QUARN_JIT
+// The same rows on the native compiler: the word, then the exit, which leaves the stack
+// as the word left it.
+TEST_P(operation_test, StackEffectCompiled) {
+    const operation_case &c = GetParam();
+    image().packed({c.op}).system_call(SYS_EXIT).load();
+    cell sp = put_stack(INITIAL_SP, c.before);
+    run_result r = run_compiled_to_exit(registers{0, INITIAL_RP, sp});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.final.sp, INITIAL_SP - CELL_SIZE * c.after.size()) << "stack depth";
+    EXPECT_EQ(stack_picture(r.final.sp, c.after.size()), c.after);
+}
+#endif
+
 std::string case_name(const ::testing::TestParamInfo<operation_case> &info) { return info.param.name; }
 
 const operation_case stack_cases[] = {

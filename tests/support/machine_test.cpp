@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "core/execute.hpp"
+#if QUARN_JIT
+#include "core/jit/compiled_run.hpp"
+#endif
 #include "services/files.hpp"
 #include "services/system_call.hpp"
 
@@ -90,6 +93,14 @@ run_result run_words(registers start, std::uint64_t word_limit) {
     registers final = execute(start, observer);
     return {final, exit_called, exit_status, observer.words};
 }
+
+#if QUARN_JIT
+run_result run_compiled_to_exit(registers start) {
+    exit_called = false;
+    registers final = jit::run_compiled_until(start, [] { return exit_called; });
+    return {final, exit_called, exit_status, 0};
+}
+#endif
 
 cell put_stack(cell sp, std::vector<cell> picture) {
     for (cell x : picture) {

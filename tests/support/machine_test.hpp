@@ -59,6 +59,10 @@ struct run_result {
 // Runs the machine on memory as it is, from `start`, until SYS_EXIT or until `word_limit`
 // instruction words have run. SYS_EXIT does not end the test process.
 run_result run_words(registers start, std::uint64_t word_limit);
+#if QUARN_JIT
+// The same on the native compiler as quarn runs it, until SYS_EXIT (words are not counted).
+run_result run_compiled_to_exit(registers start);
+#endif
 inline registers initial_registers() { return registers{0, INITIAL_RP, INITIAL_SP}; }
 
 // Writes a stack picture (top on the right) so that its top lies at `sp`; gives sp.
