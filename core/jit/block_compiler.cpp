@@ -11,9 +11,9 @@ using namespace Xbyak::util;
 using Xbyak::Label;
 using Xbyak::Reg64;
 
-// Room for the largest block: 32 words of 13 slots, each well under 100 bytes of code.
+// Room for the largest block, both versions: 32 words of 13 slots of rot take 47 KiB.
 static constexpr std::size_t CODE_SIZE = 8 << 20;
-static constexpr std::size_t BLOCK_MARGIN = 64 << 10;
+static constexpr std::size_t BLOCK_MARGIN = 256 << 10;
 
 // Caller-saved registers for cached cells and results; rax is the address scratch and
 // r11 the return-stack base of the direct version.

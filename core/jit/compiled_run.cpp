@@ -67,8 +67,16 @@ static block_compiler &plain_compiler() {
     return compiler;
 }
 
+// A host that refuses executable memory gets the interpreter.
 void run_compiled(registers start) {
-    run_blocks(plain_compiler(), start);
+    block_compiler *compiler = nullptr;
+    try {
+        compiler = &plain_compiler();
+    } catch (const Xbyak::Error &) {
+        unobserved_run plain;
+        execute(start, plain);
+    }
+    if (compiler) run_blocks(*compiler, start);
     std::abort(); // a plain run has no budget and no stop test: only SYS_EXIT ends it
 }
 
