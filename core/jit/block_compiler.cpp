@@ -126,8 +126,8 @@ block_compiler::extent block_compiler::block_extent(cell address) {
 
 // ---- The register cache ------------------------------------------------------------------
 
-// A pool register that the running operation does not hold; a cached one is forgotten
-// (memory holds its value) when none is free.
+// A pool register that the running operation does not hold; a cached one is let go
+// (written to memory first if it has changed) when none is free.
 int block_compiler::alloc() {
     unsigned used = pinned_;
     for (int k = 0; k < CACHE_DEPTH; k++)
@@ -835,8 +835,9 @@ void block_compiler::emit_OP_COUNT_ZEROS() {
 // ---- The gate ----------------------------------------------------------------------------
 
 // The registers go out through machine_registers as the interpreter hands them over, and
-// sp and rp come back; no service changes pc. The rest of the word runs on, with the cache
-// forgotten; the block ends after the word if the service wrote a translated cell.
+// sp and rp come back; no service changes pc. The rest of the word runs on, masked and
+// with the cache forgotten. The direct version ends after the word, since its entry test
+// no longer holds; the masked one ends there if the service wrote a translated cell.
 void block_compiler::emit_OP_GATE() {
     int selector = top(0);
     flush_changed(); // the services read and write the stack in memory

@@ -13,16 +13,17 @@
 // leaves the cache and before anything may read it from memory (a fetch from its address,
 // a store, a gate service, the end of the block), so a cell written twice is written once
 // and memory holds what the interpreter would whenever anything looks. A write that may
-// alias a cached cell (a store, a push onto the return stack, a gate service) forgets the
-// cache or reloads it.
+// alias a cached cell (a store, a gate service, and in the masked version a push onto the
+// return stack) forgets the cache or reloads it.
 //
 // Each block is compiled twice. The direct version first checks, at entry, that the stack
-// cells the block reaches lie inside memory without wrapping and in pages that hold no
-// translated word (in the clean ranges of the code tables); then it reaches them at fixed offsets
-// from rbp and r11, with no mask and no test of the covered map. When the check fails the masked
-// version runs instead: every address is reduced, and every write is checked against the covered
-// map. A write that hits a translated cell drops the blocks there, and the running block ends after
-// the running word, so that the next word is fetched again from memory.
+// cells the block reaches lie in the clean ranges of the code tables (inside memory, in
+// pages that hold no translated word) and that the two stacks' cells do not overlap; then
+// it reaches them at fixed offsets from rbp and r11, with no mask and no test of the
+// covered map. When the check fails the masked version runs instead: every address is
+// reduced, and every write is checked against the covered map. A write that hits a
+// translated cell drops the blocks there, and the running block ends after the running
+// word, so that the next word is fetched again from memory.
 #pragma once
 
 #include <cstdint>
