@@ -103,9 +103,9 @@ if [ -d "$baseline_source" ]; then
 fi
 
 forth_binary="" forth_jit_binary=""
-if has_target "$work/quarn" quarn-forth && build "$work/quarn" "$root" quarn-forth; then
+if has_target "$work/quarn" quarn-forth && build "$work/quarn" "$root" quarn-forth forth_image; then
     forth_binary=$work/quarn/quarn-forth
-    if [ -n "${engine_binary[quarn-jit]:-}" ] && build "$work/quarn-jit" "$root" quarn-forth; then
+    if [ -n "${engine_binary[quarn-jit]:-}" ] && build "$work/quarn-jit" "$root" quarn-forth forth_image; then
         forth_jit_binary=$work/quarn-jit/quarn-forth
     fi
 else
