@@ -57,7 +57,12 @@ build() { # build DIRECTORY SOURCE TARGET... [-- CMAKE OPTIONS]
         cmake --build "$dir" -j "$jobs" --target "${targets[@]}" >>"$log" 2>&1
 }
 
-has_target() { cmake --build "$1" --target help 2>/dev/null | grep -Eq "(^|[ .])$2(:|$)"; }
+# The list is read whole first: grep -q stopping early would fail the pipe under pipefail.
+has_target() {
+    local targets
+    targets=$(cmake --build "$1" --target help 2>/dev/null) || return 1
+    grep -Eq "(^|[ .])$2(:|$)" <<<"$targets"
+}
 
 # ---- Builds ---------------------------------------------------------------------------------
 
