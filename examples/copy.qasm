@@ -5,26 +5,27 @@
 .equ READ_BINARY 1              ; access modes: "rb" and "wb"
 .equ WRITE_BINARY 3
 
-        lit input_name lit input_name_end-input_name lit READ_BINARY sys open_file  ; ( fid ior )
-        0branch opened_input
-        drop lit no_input lit no_input_end-no_input jump fail
-opened_input:
+copy:
+        lit input_name lit input_name.len lit READ_BINARY sys open_file    ; ( fid ior )
+        0branch .opened_input
+        drop lit no_input lit no_input.len jump fail
+.opened_input:
         lit input_fid ! drop
-        lit output_name lit output_name_end-output_name lit WRITE_BINARY sys open_file
-        0branch opened_output
-        drop lit no_output lit no_output_end-no_output jump fail
-opened_output:
+        lit output_name lit output_name.len lit WRITE_BINARY sys open_file
+        0branch .opened_output
+        drop lit no_output lit no_output.len jump fail
+.opened_output:
         lit output_fid ! drop
-next_block:
+.next_block:
         lit BUFFER lit BLOCK_SIZE lit input_fid @ sys read_file    ; ( u ior )
-        0branch read_ok
-        drop lit no_read lit no_read_end-no_read jump fail
-read_ok:
-        dup 0branch copied                                          ; ( u )
+        0branch .read_ok
+        drop lit no_read lit no_read.len jump fail
+.read_ok:
+        dup 0branch .copied                                         ; ( u )
         lit BUFFER swap lit output_fid @ sys write_file             ; ( ior )
-        0branch next_block
-        lit no_write lit no_write_end-no_write jump fail
-copied:
+        0branch .next_block
+        lit no_write lit no_write.len jump fail
+.copied:
         drop
         lit input_fid @ sys close_file drop
         lit output_fid @ sys close_file drop
@@ -36,18 +37,11 @@ fail:
 
 input_fid: .cell 0
 output_fid: .cell 0
-input_name: .string "input.txt"
-input_name_end:
-output_name: .string "output.txt"
-output_name_end:
-no_input: .string "copy: cannot open input.txt"
-no_input_end:
-no_output: .string "copy: cannot open output.txt"
-no_output_end:
-no_read: .string "copy: cannot read input.txt"
-no_read_end:
-no_write: .string "copy: cannot write output.txt"
-no_write_end:
-.align
+        .text input_name "input.txt"
+        .text output_name "output.txt"
+        .text no_input "copy: cannot open input.txt"
+        .text no_output "copy: cannot open output.txt"
+        .text no_read "copy: cannot read input.txt"
+        .text no_write "copy: cannot write output.txt"
 
 .include "print.qasm"

@@ -1,9 +1,9 @@
 ; factorial: prints n! for n from 0 to 20, computed by a recursive routine of call words.
         0                       ; ( n )
 next:
-        dup call print_decimal
-        lit equals lit equals_end-equals call type
-        dup call factorial call print_decimal call newline
+        dup call print_unsigned
+        lit equals lit equals.len call type
+        dup call factorial call print_unsigned call newline
         1 + dup lit 21 xor 0= 0branch next
         drop sys exit
 
@@ -16,8 +16,6 @@ factorial:
 base:
         drop 1 ret
 
-equals: .string "! = "
-equals_end:
-.align
+        .text equals "! = "
 
 .include "print.qasm"

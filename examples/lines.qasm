@@ -4,24 +4,25 @@
 .equ LINE_MAX 4094              ; the buffer holds LINE_MAX + 2 bytes
 .equ READ_TEXT 0                ; access mode "r"
 
-        lit name lit name_end-name lit READ_TEXT sys open_file       ; ( fid ior )
-        0branch opened
-        drop lit no_file lit no_file_end-no_file jump fail
-opened:
+lines:
+        lit name lit name.len lit READ_TEXT sys open_file            ; ( fid ior )
+        0branch .opened
+        drop lit no_file lit no_file.len jump fail
+.opened:
         lit file_id ! drop
-next_line:
+.next_line:
         lit LINE_BUFFER lit LINE_MAX lit file_id @ sys read_line    ; ( u flag ior )
-        0branch read_ok
-        drop drop lit no_read lit no_read_end-no_read jump fail
-read_ok:                        ; ( u flag ), the flag false at the end of the file
-        0branch last_piece
+        0branch .read_ok
+        drop drop lit no_read lit no_read.len jump fail
+.read_ok:                       ; ( u flag ), the flag false at the end of the file
+        0branch .last_piece
         call print_line
-        jump next_line
-last_piece:                     ; ( u ): a last line without a line feed, or nothing
-        dup 0branch done
+        jump .next_line
+.last_piece:                    ; ( u ): a last line without a line feed, or nothing
+        dup 0branch .done
         call print_line
         0
-done:
+.done:
         drop
         lit file_id @ sys close_file drop
         sys exit
@@ -29,8 +30,8 @@ done:
 ; print_line ( u -- ): the next line number, ": " and the u characters of the buffer.
 print_line:
         lit line_number @ 1 + lit line_number ! @       ; ( u n )
-        call print_decimal
-        lit separator lit 2 call type
+        call print_unsigned
+        lit separator lit separator.len call type
         lit LINE_BUFFER swap call type
         jump newline
 
@@ -40,13 +41,9 @@ fail:
 
 file_id: .cell 0
 line_number: .cell 0
-separator: .string ": "
-name: .string "input.txt"
-name_end:
-no_file: .string "lines: cannot open input.txt"
-no_file_end:
-no_read: .string "lines: cannot read input.txt"
-no_read_end:
-.align
+        .text separator ": "
+        .text name "input.txt"
+        .text no_file "lines: cannot open input.txt"
+        .text no_read "lines: cannot read input.txt"
 
 .include "print.qasm"

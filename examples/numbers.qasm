@@ -1,8 +1,8 @@
 ; numbers: prints a table of numbers in decimal, one a line; um/mod does the dividing
-; (see print_decimal in print.qasm).
+; (see print_unsigned in print.qasm).
         lit numbers             ; ( a )
 next:
-        dup @ call print_decimal call newline
+        dup @ call print_unsigned call newline
         cell +
         dup lit numbers_end xor 0= 0branch next
         drop sys exit

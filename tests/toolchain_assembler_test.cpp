@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{".string \"open", "test.qasm:1:9: error: missing closing quote"},
         error_case{".string \"\\q\"", "test.qasm:1:10: error: unknown escape '\\q'"},
         error_case{".frob", "test.qasm:1:1: error: unknown directive '.frob'"},
-        error_case{".include \"missing.qasm\"", "test.qasm:1:10: error: cannot read include file 'missing.qasm'"},
+        error_case{".include \"missing.qasm\"", "test.qasm:1:10: error: cannot find include file 'missing.qasm' (searched .)"},
         error_case{"9lives: dup", "test.qasm:1:1: error: '9lives' is not a valid name"},
         error_case{"lit " + std::string(5000, '(') + "1" + std::string(5000, ')'),
                    "test.qasm:1:105: error: expression nested too deeply"}),

@@ -81,6 +81,12 @@ TEST(symbol_files, NamesFollowTheAssemblersRuleAndMayBeJoinedByDots) {
     }
 }
 
+// An empty image has no source that gives it back: the assembler refuses an empty program.
+TEST(disassembler, AnEmptyImageListsAsNoProgram) {
+    assembly again = assemble_text(disassemble({}, {}, "image"), "listing.qasm");
+    EXPECT_EQ(again.errors, std::vector<std::string>{"listing.qasm: error: the program places no code and no data"});
+}
+
 struct round_trip_case {
     std::string what;
     std::vector<cell> cells;
@@ -106,7 +112,6 @@ const cell ALL_SLOTS = ALL_ONES >> 1 | 1; // every slot 31, slot 13 3, no return
 INSTANTIATE_TEST_SUITE_P(
     images, disassembler_round_trip,
     ::testing::Values(
-        round_trip_case{"empty", {}, {}},
         round_trip_case{"hello", {0x00000009FF93FFFF, 65, 2, 32, 32}, {}},
         round_trip_case{"call and branch words with bit 2 set", {0x1004, 0x1006, 4, 6}, {}},
         round_trip_case{"targets with high bits and past the end", {0xFFFF000000001000, 0x8000000000000002, 0x100000}, {}},

@@ -1,5 +1,6 @@
 // quarn-asm: assembles source files into an image.
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 #include "core/machine.hpp"
@@ -10,7 +11,8 @@
 #include "tools/word_text.hpp"
 #include "tools/tool_support.hpp"
 
-static constexpr const char *USAGE = "Usage: quarn-asm [-o IMAGE] [-l LISTING] [-s SYMBOLS] [--] SOURCE...\n";
+static constexpr const char *USAGE =
+    "Usage: quarn-asm [-o IMAGE] [-l LISTING] [-s SYMBOLS] [-I DIR]... [--] SOURCE...\n";
 
 static constexpr const char *HELP =
     "Assembles SOURCE files, read in order as one program (\"-\" is standard input),\n"
@@ -20,12 +22,23 @@ static constexpr const char *HELP =
     "                          never a terminal)\n"
     "  -l, --listing LISTING   also write a listing: address, cell in hex, source line\n"
     "  -s, --symbols SYMBOLS   also write a symbol file: one label and its address a line\n"
+    "  -I, --include-dir DIR   look for .include files in DIR (after the including file's\n"
+    "                          directory; then the assembly library, %s)\n"
     "      --mnemonics         list the operations, system calls, gate selectors and constants\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
     "Errors are reported as FILE:LINE:COLUMN: error: message; then nothing is written\n"
     "and the status is 1. The language is described in docs/assembly.md.\n";
+
+// The installed assembly library, found from where quarn-asm itself lies, so that an
+// installed tree keeps working when it is moved.
+static std::string library_directory(const char *argv0) {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) program = argv0;
+    return (program.parent_path() / QUARN_ASMLIB_FROM_BIN).lexically_normal().string();
+}
 
 // Everything the language names, from the machine's own tables.
 static void print_mnemonics() {
@@ -60,10 +73,13 @@ static void print_mnemonics() {
 
 int main(int argc, char **argv) {
     arguments args = parse_arguments(argc, argv,
-                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true}, {'h', "help", false}, {0, "mnemonics", false}, {0, "version", false}});
+                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true},
+                                      {'I', "include-dir", true}, {'h', "help", false}, {0, "mnemonics", false},
+                                      {0, "version", false}});
+    std::string library = library_directory(argv[0]);
     if (args.error.empty() && args.has("help")) {
         std::fputs(USAGE, stdout);
-        std::fputs(HELP, stdout);
+        std::printf(HELP, library.c_str());
         return 0;
     }
     if (args.error.empty() && args.has("version")) {
@@ -95,7 +111,9 @@ int main(int argc, char **argv) {
         sources.push_back({name == "-" ? "<stdin>" : name, std::move(*text)});
     }
 
-    assembly program = assemble(sources);
+    std::vector<std::string> include_path = args.all_values["include-dir"];
+    include_path.push_back(library);
+    assembly program = assemble(sources, include_path);
     for (const std::string &e : program.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!program.errors.empty()) {
         if (program.errors.size() >= MAX_REPORTED_ERRORS) tool_error("quarn-asm", "too many errors; stopped");

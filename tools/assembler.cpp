@@ -11,8 +11,10 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "core/machine.hpp"
 #include "core/word_format.hpp"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr int MAX_INCLUDE_DEPTH = 16;
+constexpr std::size_t MAX_MACRO_DEPTH = 32;    // a macro that uses itself stops here
+constexpr std::size_t MAX_EXPANSIONS = 100000; // per pass, so that no macro can expand without end
 constexpr int MAX_NESTING = 100; // parentheses, so that no line can exhaust the stack
 constexpr cell PLAIN_RETURN = make_packed_word({}, true);
 
@@ -30,6 +34,7 @@ struct position {
     int file;
     int line;
     int column;
+    int expansion = -1; // the macro expansion that the line belongs to, if any
 };
 
 struct assembly_error {
@@ -56,6 +61,12 @@ struct token {
     int column;
 };
 
+// "name", "name.local" or ".local": names joined by dots, the first one optional.
+bool is_dotted_name(std::string_view text) {
+    if (!text.empty() && text[0] == '.') text.remove_prefix(1);
+    return is_symbol_name(text);
+}
+
 std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // ---- Tokens -------------------------------------------------------------------------------
@@ -64,8 +75,9 @@ std::string in_quotes(std::string_view text) { return "'" + std::string(text) + 
 // text and parenthesised groups stay inside one token, so "lit (1 + 2)" and "lit ' '" work.
 class line_cursor {
   public:
-    line_cursor(std::string_view line, int file, int line_number)
-        : line_(line), file_(file), line_number_(line_number) {}
+    line_cursor(std::string_view line, int file, int line_number, int expansion = -1,
+                const std::vector<int> *columns = nullptr)
+        : line_(line), file_(file), line_number_(line_number), expansion_(expansion), columns_(columns) {}
 
     bool at_end() {
         skip_space();
@@ -93,7 +105,13 @@ class line_cursor {
         return {line_.substr(start, end - start), column(start)};
     }
 
-    position where(int column_number) const { return {file_, line_number_, column_number}; }
+    // In a macro expansion, a column of the expanded line is given as the column of the
+    // macro's own line that it came from.
+    position where(int column_number) const {
+        if (columns_ && column_number >= 1 && static_cast<std::size_t>(column_number) <= columns_->size())
+            column_number = (*columns_)[column_number - 1];
+        return {file_, line_number_, column_number, expansion_};
+    }
 
   private:
     static bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -130,6 +148,8 @@ class line_cursor {
     int depth_ = 0;
     int file_;
     int line_number_;
+    int expansion_;
+    const std::vector<int> *columns_;
 };
 
 // Splits directive arguments at commas outside quotes and parentheses.
@@ -198,8 +218,31 @@ std::string unquote(token quoted_text, const line_cursor &cursor) {
 
 // ---- The assembler ------------------------------------------------------------------------
 
+// A macro: its parameters and the lines of its body in the file that defines it.
+struct macro_definition {
+    std::vector<std::string> parameters;
+    int file;
+    std::size_t first_line; // index of the first body line
+    std::size_t line_count;
+    position where;
+};
+
+// One use of a macro, for messages: the macro's name and the place of the use.
+struct macro_expansion {
+    std::string macro;
+    position use;
+};
+
+// A body line with the arguments put in for the parameters, and for every character the
+// column of the body line that it came from.
+struct expanded_line {
+    std::string text;
+    std::vector<int> columns;
+};
+
 class assembler {
   public:
+    explicit assembler(std::vector<std::string> include_path) : include_path_(std::move(include_path)) {}
     assembly run(const std::vector<source_text> &sources);
 
   private:
@@ -208,6 +251,7 @@ class assembler {
     value evaluate_known(token expression, const line_cursor &cursor, std::string_view what);
     friend class expression_parser;
     value lookup(std::string_view name, position where);
+    std::string full_name(std::string_view name, position where);
 
     // Lines
     void assemble_source(int file, int depth);
@@ -216,8 +260,18 @@ class assembler {
     void explicit_word(token open, line_cursor &cursor);
     void directive(token name, line_cursor &cursor, int file, int depth);
     void place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only);
+    std::string data_bytes(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only);
+    void place_bytes(std::string_view bytes, position where);
+    void define_text(line_cursor &cursor, position where);
+    void align_to_cell(position where);
     void define(std::string_view name, value v, bool is_label, position where);
+    std::string find_include(const std::string &name, int including_file, position where) const;
     int open_file(const std::string &path, position where);
+
+    // Macros
+    void define_macro(line_cursor &cursor, int file, std::size_t line_index, std::size_t end);
+    void expand_macro(token use, const macro_definition &macro, line_cursor &cursor, int depth);
+    std::string expansion_note(int expansion) const;
     int add_file(std::string name, std::string text);
 
     // Placing cells and bytes
@@ -232,11 +286,22 @@ class assembler {
     void report(const assembly_error &e);
     std::string place_text(position where) const;
 
+    std::vector<std::string> include_path_; // searched after the including file's directory
     int pass_ = 1;
+    std::string scope_; // the global label that local names belong to, empty before the first
+
+    std::map<std::string, macro_definition, std::less<>> macros_;
+    std::deque<macro_expansion> expansions_; // of this pass, indexed by position::expansion
+    struct macro_frame {
+        int expansion;
+        std::set<std::string, std::less<>> locals; // the local names that its body defines
+    };
+    std::vector<macro_frame> frames_; // the expansions running, innermost last
     std::deque<std::string> texts_; // stable storage for the lines below
     std::vector<std::string> file_names_;
     std::deque<std::vector<std::string_view>> file_lines_; // a deque: includes add files while a file is read
     std::map<std::string, int> file_index_;
+    std::set<int> included_; // the files included in this pass
     std::map<std::string, symbol_entry, std::less<>> symbols_;
     std::vector<unsigned char> bytes_ = std::vector<unsigned char>(MEMORY_SIZE, 0);
     cell here_ = 0;
@@ -341,9 +406,14 @@ class expression_parser {
             return {a_.here_, true};
         }
         if (std::isdigit(static_cast<unsigned char>(c))) return number();
-        if (is_name_start(c)) {
+        if (is_name_start(c) || (c == '.' && starts_name(at_ + 1))) {
             std::size_t start = at_;
-            while (at_ < t_.text.size() && is_name_char(t_.text[at_])) at_++;
+            if (c == '.') at_++;
+            for (;;) { // names joined by dots: "name", ".local", "name.local"
+                while (at_ < t_.text.size() && is_name_char(t_.text[at_])) at_++;
+                if (t_.text.substr(at_, 1) != "." || !starts_name(at_ + 1)) break;
+                at_++;
+            }
             return a_.lookup(t_.text.substr(start, at_ - start), where(start));
         }
         fail("unexpected " + in_quotes(t_.text.substr(at_, 1)) + " in expression");
@@ -382,6 +452,7 @@ class expression_parser {
         return {static_cast<unsigned char>(chars[0]), true};
     }
 
+    bool starts_name(std::size_t at) const { return at < t_.text.size() && is_name_start(t_.text[at]); }
     void skip_space() {
         while (at_ < t_.text.size() && std::isspace(static_cast<unsigned char>(t_.text[at_]))) at_++;
     }
@@ -408,22 +479,35 @@ value assembler::evaluate_known(token expression, const line_cursor &cursor, std
     return v;
 }
 
+// A local name ".x" belongs to the innermost macro expansion whose body defines it, else
+// to the global label before it: ".x" after "type:" is "type.x".
+std::string assembler::full_name(std::string_view name, position where) {
+    if (name.empty() || name[0] != '.') return std::string(name);
+    std::string_view first = name.substr(0, name.find('.', 1));
+    for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+        if (frame->locals.count(first)) return "~" + std::to_string(frame->expansion) + std::string(name);
+    }
+    if (scope_.empty()) fail(where, "local name " + in_quotes(name) + " before any global label");
+    return scope_ + std::string(name);
+}
+
 value assembler::lookup(std::string_view name, position where) {
-    auto found = symbols_.find(name);
+    auto found = symbols_.find(full_name(name, where));
     if (found != symbols_.end() && found->second.known) return {found->second.number, true};
     if (pass_ == 2) fail(where, "undefined symbol " + in_quotes(name));
     return {0, false};
 }
 
-void assembler::define(std::string_view name, value v, bool is_label, position where) {
-    if (!is_name(name)) fail(where, in_quotes(name) + " is not a valid name");
+void assembler::define(std::string_view written, value v, bool is_label, position where) {
+    if (!is_dotted_name(written)) fail(where, in_quotes(written) + " is not a valid name");
+    std::string name = full_name(written, where);
     auto found = symbols_.find(name);
-    if (found != symbols_.end() && !found->second.where) fail(where, in_quotes(name) + " is predefined");
+    if (found != symbols_.end() && !found->second.where) fail(where, in_quotes(written) + " is predefined");
     if (pass_ == 1 && found != symbols_.end()) {
-        fail(where, std::string(is_label ? "duplicate label " : "duplicate symbol ") + in_quotes(name) +
+        fail(where, std::string(is_label ? "duplicate label " : "duplicate symbol ") + in_quotes(written) +
                         " (first defined at " + place_text(*found->second.where) + ")");
     }
-    symbols_.insert_or_assign(std::string(name), symbol_entry{v.number, v.known, is_label, where});
+    symbols_.insert_or_assign(std::move(name), symbol_entry{v.number, v.known, is_label, where});
 }
 
 // ---- Placing cells and bytes -------------------------------------------------------------
@@ -581,25 +665,59 @@ void assembler::explicit_word(token open, line_cursor &cursor) {
     place_cell(make_packed_word(ops.data(), ops.size(), returns), where);
 }
 
-void assembler::place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
+// The bytes of data arguments: texts in quotes, and values from -128 to 255.
+std::string assembler::data_bytes(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
+    std::string bytes;
     for (const token &a : arguments) {
-        position where = cursor.where(a.column);
-        std::string chars;
         if (a.text.front() == '"') {
-            chars = unquote(a, cursor);
-        } else {
-            if (strings_only) fail(where, "'.string' takes quoted text");
-            value v = evaluate(a, cursor);
-            auto as_signed = static_cast<std::int64_t>(v.number);
-            if (v.known && (as_signed < -128 || as_signed > 255))
-                fail(where, "value out of range for a byte: " + std::to_string(as_signed));
-            chars = std::string(1, static_cast<char>(v.number));
+            bytes += unquote(a, cursor);
+            continue;
         }
-        ensure_room(here_, chars.size(), where);
-        note(here_, where);
-        for (char c : chars) bytes_[here_++] = static_cast<unsigned char>(c);
-        end_ = std::max(end_, here_);
+        position where = cursor.where(a.column);
+        if (strings_only) fail(where, "'.string' takes quoted text");
+        value v = evaluate(a, cursor);
+        auto as_signed = static_cast<std::int64_t>(v.number);
+        if (v.known && (as_signed < -128 || as_signed > 255))
+            fail(where, "value out of range for a byte: " + std::to_string(as_signed));
+        bytes += static_cast<char>(v.number);
     }
+    return bytes;
+}
+
+void assembler::place_bytes(std::string_view bytes, position where) {
+    ensure_room(here_, bytes.size(), where);
+    note(here_, where);
+    for (char c : bytes) bytes_[here_++] = static_cast<unsigned char>(c);
+    end_ = std::max(end_, here_);
+}
+
+// Each argument is noted in the listing at its own address.
+void assembler::place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
+    for (const token &a : arguments) place_bytes(data_bytes({a}, cursor, strings_only), cursor.where(a.column));
+}
+
+// Zeros up to the next cell boundary; the listing already shows them in the last cell.
+void assembler::align_to_cell(position where) {
+    cell padding = (CELL_SIZE - here_ % CELL_SIZE) % CELL_SIZE;
+    ensure_room(here_, padding, where);
+    here_ += padding;
+    end_ = std::max(end_, here_);
+}
+
+// ".text NAME data...": NAME is the address of the bytes, NAME.len their number; zero
+// bytes up to the next cell boundary follow, so that code or cells can come next.
+void assembler::define_text(line_cursor &cursor, position where) {
+    if (cursor.at_end()) fail(where, "'.text' needs a name and a text");
+    token name = cursor.next();
+    std::string_view n = name.text;
+    if (!n.empty() && n.back() == ',') n.remove_suffix(1);
+    token rest = cursor.rest();
+    if (rest.text.empty()) fail(where, "'.text' needs a name and a text");
+    std::string bytes = data_bytes(split_arguments(rest, cursor), cursor, false);
+    define(n, {here_, true}, true, cursor.where(name.column));
+    define(std::string(n) + ".len", {bytes.size(), true}, false, cursor.where(name.column));
+    place_bytes(bytes, where);
+    align_to_cell(where);
 }
 
 void assembler::directive(token name, line_cursor &cursor, int file, int depth) {
@@ -619,6 +737,9 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
         define(n, evaluate(arguments[0], cursor), false, cursor.where(symbol_name.column));
         return;
     }
+    if (d == ".text") return define_text(cursor, where);
+    if (d == ".macro") fail(where, "'.macro' must begin its line");
+    if (d == ".endm") fail(where, "'.endm' without '.macro'");
     token rest = cursor.rest();
     std::vector<token> arguments = rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
     auto one_argument = [&]() {
@@ -650,16 +771,42 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
     } else if (d == ".byte" || d == ".string") {
         if (arguments.empty()) fail(where, in_quotes(d) + " needs a value");
         place_data(arguments, cursor, d == ".string");
+    } else if (d == ".counted") {
+        // A length byte, the bytes, and zeros up to the next cell boundary.
+        if (arguments.empty()) fail(where, "'.counted' needs a text");
+        std::string bytes = data_bytes(arguments, cursor, false);
+        if (bytes.size() > 255) fail(where, "a counted text holds at most 255 bytes, not " + std::to_string(bytes.size()));
+        place_bytes(std::string(1, static_cast<char>(bytes.size())) + bytes, where);
+        align_to_cell(where);
     } else if (d == ".include") {
         token a = one_argument();
         if (a.text.front() != '"') fail(cursor.where(a.column), "'.include' takes a quoted file name");
         if (depth >= MAX_INCLUDE_DEPTH) fail(where, "includes nested too deeply");
-        std::filesystem::path base = std::filesystem::path(file_names_[file]).parent_path();
-        std::string path = (base / unquote(a, cursor)).lexically_normal().string();
-        assemble_source(open_file(path, cursor.where(a.column)), depth + 1);
+        std::string path = find_include(unquote(a, cursor), file, cursor.where(a.column));
+        int included = open_file(path, cursor.where(a.column));
+        if (included_.insert(included).second) assemble_source(included, depth + 1); // once per program
     } else {
         fail(where, "unknown directive " + in_quotes(d));
     }
+}
+
+bool file_exists(const std::string &path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The including file's directory first, then each directory of the include path.
+std::string assembler::find_include(const std::string &name, int including_file, position where) const {
+    std::filesystem::path base = std::filesystem::path(file_names_[including_file]).parent_path();
+    std::string beside = (base / name).lexically_normal().string();
+    if (std::filesystem::path(name).is_absolute() || file_exists(beside)) return beside;
+    for (const std::string &directory : include_path_) {
+        std::string path = (std::filesystem::path(directory) / name).lexically_normal().string();
+        if (file_exists(path)) return path;
+    }
+    std::string searched = base.empty() ? "." : base.string();
+    for (const std::string &directory : include_path_) searched += ", " + directory;
+    throw assembly_error{where, "cannot find include file " + in_quotes(name) + " (searched " + searched + ")"};
 }
 
 int assembler::open_file(const std::string &path, position where) {
@@ -694,29 +841,217 @@ void assembler::assemble_line(line_cursor &cursor, int file, int depth) {
         token t = cursor.next();
         if (t.text.size() > 1 && t.text.back() == ':') {
             close_word();
-            define(t.text.substr(0, t.text.size() - 1), {here_, true}, true, cursor.where(t.column));
+            std::string_view label = t.text.substr(0, t.text.size() - 1);
+            define(label, {here_, true}, true, cursor.where(t.column));
+            if (is_name(label)) scope_ = label; // a global label starts a scope for local names
         } else if (t.text.front() == '.') {
             directive(t, cursor, file, depth);
         } else if (t.text == "[") {
             explicit_word(t, cursor);
         } else if (t.text == "]") {
             fail(cursor.where(t.column), "']' without '['");
+        } else if (auto macro = macros_.find(t.text); macro != macros_.end()) {
+            expand_macro(t, macro->second, cursor, depth);
         } else {
             instruction(t, cursor);
         }
     }
 }
 
+// The first item of a line, or nothing.
+std::string_view first_item(std::string_view line) {
+    line_cursor cursor(line, 0, 0);
+    try {
+        return cursor.at_end() ? std::string_view{} : cursor.next().text;
+    } catch (const assembly_error &) {
+        return {};
+    }
+}
+
+// The index of the ".endm" line of the macro that starts at `line_index`, or the number
+// of lines when there is none.
+std::size_t macro_end(const std::vector<std::string_view> &lines, std::size_t line_index) {
+    std::size_t end = line_index + 1;
+    while (end < lines.size() && first_item(lines[end]) != ".endm") end++;
+    return end;
+}
+
 void assembler::assemble_source(int file, int depth) {
+    std::string outer_scope = std::exchange(scope_, ""); // local names do not cross files
     const std::vector<std::string_view> &lines = file_lines_[file];
     for (std::size_t i = 0; i < lines.size(); i++) {
         line_cursor cursor(lines[i], file, static_cast<int>(i) + 1);
         try {
-            assemble_line(cursor, file, depth);
+            if (first_item(lines[i]) == ".macro") {
+                std::size_t start = i;
+                i = macro_end(lines, i); // the body is not assembled where it stands
+                define_macro(cursor, file, start, i);
+            } else {
+                assemble_line(cursor, file, depth);
+            }
         } catch (const assembly_error &e) {
             report(e);
         }
     }
+    scope_ = std::move(outer_scope);
+}
+
+// ---- Macros -------------------------------------------------------------------------------
+
+bool is_mnemonic(std::string_view name) {
+    for (std::string_view word : {"lit", "ret", "call", "0branch", "jump", "sys"}) {
+        if (name == word) return true;
+    }
+    return find_opcode(name).has_value();
+}
+
+// ".macro NAME PARAMETER...", the body, ".endm" (at `end`).
+void assembler::define_macro(line_cursor &cursor, int file, std::size_t line_index, std::size_t end) {
+    const std::vector<std::string_view> &lines = file_lines_[file];
+    position where = cursor.where(cursor.next().column);
+    for (std::size_t k = line_index + 1; k < end; k++) {
+        if (first_item(lines[k]) == ".macro")
+            fail({file, static_cast<int>(k) + 1, 1}, "a macro cannot be defined inside another");
+    }
+    if (end == lines.size()) {
+        fail(where, "'.macro' without '.endm'");
+    }
+    if (cursor.at_end()) fail(where, "'.macro' needs a name");
+    token name = cursor.next();
+    if (!is_name(name.text)) fail(cursor.where(name.column), in_quotes(name.text) + " is not a valid macro name");
+    if (is_mnemonic(name.text)) fail(cursor.where(name.column), in_quotes(name.text) + " is a mnemonic");
+    if (auto known = macros_.find(name.text); known != macros_.end())
+        fail(cursor.where(name.column), "duplicate macro " + in_quotes(name.text) + " (first defined at " +
+                                            place_text(known->second.where) + ")");
+    macro_definition macro{{}, file, line_index + 1, end - line_index - 1, cursor.where(name.column)};
+    while (!cursor.at_end()) {
+        token parameter = cursor.next();
+        std::string_view p = parameter.text;
+        if (!p.empty() && p.back() == ',') p.remove_suffix(1);
+        if (p.empty()) continue; // a lone comma
+        if (!is_name(p)) fail(cursor.where(parameter.column), in_quotes(p) + " is not a valid parameter name");
+        if (std::find(macro.parameters.begin(), macro.parameters.end(), p) != macro.parameters.end())
+            fail(cursor.where(parameter.column), "duplicate parameter " + in_quotes(p));
+        macro.parameters.emplace_back(p);
+    }
+    macros_.emplace(std::string(name.text), std::move(macro));
+}
+
+// Puts the arguments in for the parameters: every name that stands alone (not after a dot,
+// not inside quotes or a comment) and is a parameter.
+expanded_line substitute(std::string_view line, const std::vector<std::string> &parameters,
+                         const std::vector<token> &arguments) {
+    expanded_line out;
+    auto append = [&](std::string_view text, int column, bool same_column) {
+        for (std::size_t k = 0; k < text.size(); k++) {
+            out.text += text[k];
+            out.columns.push_back(column + (same_column ? 0 : static_cast<int>(k)));
+        }
+    };
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        int column = static_cast<int>(i) + 1;
+        std::size_t end = i + 1;
+        if (c == ';') {
+            end = line.size();
+        } else if (c == '"' || c == '\'') {
+            while (end < line.size() && line[end] != c) end += line[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, line.size());
+        } else if (is_name_start(c) && (i == 0 || (!is_name_char(line[i - 1]) && line[i - 1] != '.'))) {
+            while (end < line.size() && is_name_char(line[end])) end++;
+            auto parameter = std::find(parameters.begin(), parameters.end(), line.substr(i, end - i));
+            if (parameter != parameters.end()) {
+                append(arguments[static_cast<std::size_t>(parameter - parameters.begin())].text, column, true);
+                i = end;
+                continue;
+            }
+        }
+        append(line.substr(i, end - i), column, false);
+        i = end;
+    }
+    return out;
+}
+
+// The local names that a line defines: labels ".x:" and the names of ".equ .x" and ".text .x".
+void collect_local_definitions(std::string_view line, std::set<std::string, std::less<>> &locals) {
+    auto add = [&](std::string_view name) {
+        if (name.size() > 1 && name[0] == '.') locals.emplace(name.substr(0, name.find('.', 1)));
+    };
+    line_cursor cursor(line, 0, 0);
+    try {
+        while (!cursor.at_end()) {
+            token t = cursor.next();
+            if (t.text.size() > 1 && t.text.back() == ':') {
+                add(t.text.substr(0, t.text.size() - 1));
+            } else if (t.text.front() == '.') { // a directive takes the rest of the line
+                if ((t.text == ".equ" || t.text == ".text") && !cursor.at_end()) {
+                    std::string_view name = cursor.next().text;
+                    if (!name.empty() && name.back() == ',') name.remove_suffix(1);
+                    add(name);
+                }
+                return;
+            }
+        }
+    } catch (const assembly_error &) {
+        // The line's error is reported when it is assembled.
+    }
+}
+
+void assembler::expand_macro(token use, const macro_definition &macro, line_cursor &cursor, int depth) {
+    position where = cursor.where(use.column);
+    token rest = cursor.rest();
+    std::vector<token> arguments = rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
+    if (arguments.size() != macro.parameters.size())
+        fail(where, "macro " + in_quotes(use.text) + " takes " + std::to_string(macro.parameters.size()) +
+                        " argument" + (macro.parameters.size() == 1 ? "" : "s") + ", not " +
+                        std::to_string(arguments.size()));
+    if (frames_.size() >= MAX_MACRO_DEPTH)
+        fail(where, "macros nested more than " + std::to_string(MAX_MACRO_DEPTH) + " deep (does " +
+                        in_quotes(use.text) + " use itself?)");
+    if (expansions_.size() >= MAX_EXPANSIONS)
+        fail(where, "more than " + std::to_string(MAX_EXPANSIONS) + " macro expansions");
+
+    int expansion = static_cast<int>(expansions_.size());
+    expansions_.push_back({std::string(use.text), where});
+    std::vector<expanded_line> lines;
+    macro_frame frame{expansion, {}};
+    for (std::size_t k = 0; k < macro.line_count; k++) {
+        lines.push_back(substitute(file_lines_[macro.file][macro.first_line + k], macro.parameters, arguments));
+        collect_local_definitions(lines.back().text, frame.locals);
+    }
+    frames_.push_back(std::move(frame));
+    struct pop_frame {
+        std::vector<macro_frame> &frames;
+        ~pop_frame() { frames.pop_back(); }
+    } pop{frames_};
+    for (std::size_t k = 0; k < lines.size(); k++) {
+        line_cursor body(lines[k].text, macro.file, static_cast<int>(macro.first_line + k) + 1, expansion,
+                         &lines[k].columns);
+        try {
+            assemble_line(body, macro.file, depth);
+        } catch (const assembly_error &e) {
+            report(e);
+        }
+    }
+}
+
+// " (in macro 'inner' expanded at a.qasm:7:9, in macro 'outer' expanded at a.qasm:12:1)";
+// of a deep chain the two innermost uses and the outermost one.
+std::string assembler::expansion_note(int expansion) const {
+    std::vector<const macro_expansion *> chain;
+    for (int k = expansion; k >= 0; k = expansions_[static_cast<std::size_t>(k)].use.expansion)
+        chain.push_back(&expansions_[static_cast<std::size_t>(k)]);
+    std::string note;
+    for (std::size_t k = 0; k < chain.size(); k++) {
+        if (k == 2 && chain.size() > 3) {
+            note += ", " + std::to_string(chain.size() - 3) + " more";
+            k = chain.size() - 1;
+        }
+        note += (k == 0 ? " (in macro " : ", in macro ") + in_quotes(chain[k]->macro) + " expanded at " +
+                place_text(chain[k]->use);
+    }
+    return note.empty() ? note : note + ")";
 }
 
 std::string assembler::place_text(position where) const {
@@ -726,7 +1061,7 @@ std::string assembler::place_text(position where) const {
 }
 
 void assembler::report(const assembly_error &e) {
-    errors_.push_back(place_text(e.where) + ": error: " + e.message);
+    errors_.push_back(place_text(e.where) + ": error: " + e.message + expansion_note(e.where.expansion));
     if (errors_.size() >= MAX_REPORTED_ERRORS) throw too_many_errors{};
 }
 
@@ -749,6 +1084,10 @@ assembly assembler::run(const std::vector<source_text> &sources) {
         std::fill(bytes_.begin(), bytes_.end(), 0);
         here_ = end_ = 0;
         word_ = open_word{};
+        scope_.clear();
+        included_.clear();
+        macros_.clear();
+        expansions_.clear();
         try {
             for (std::size_t file = 0; file < sources.size(); file++) assemble_source(static_cast<int>(file), 0);
             close_word();
@@ -758,12 +1097,14 @@ assembly assembler::run(const std::vector<source_text> &sources) {
         }
     }
 
+    if (errors_.empty() && end_ == 0 && !sources.empty())
+        errors_.push_back(sources[0].name + ": error: the program places no code and no data");
     assembly result;
     result.errors = errors_;
     if (!errors_.empty()) return result;
     result.bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(end_));
     for (const auto &[name, entry] : symbols_) {
-        if (entry.is_label) result.labels.push_back({name, entry.number});
+        if (entry.is_label && name[0] != '~') result.labels.push_back({name, entry.number}); // not a macro's own
     }
     std::stable_sort(result.labels.begin(), result.labels.end(),
                      [](const symbol &a, const symbol &b) { return a.address < b.address; });
@@ -773,7 +1114,9 @@ assembly assembler::run(const std::vector<source_text> &sources) {
 
 } // namespace
 
-assembly assemble(const std::vector<source_text> &sources) { return assembler().run(sources); }
+assembly assemble(const std::vector<source_text> &sources, const std::vector<std::string> &include_path) {
+    return assembler(include_path).run(sources);
+}
 
 std::string listing_text(const assembly &program) {
     std::string text;

@@ -9,6 +9,10 @@
 
 arguments parse_arguments(int argc, char **argv, std::initializer_list<option_kind> kinds) {
     arguments result;
+    auto set = [&](std::string_view name, std::string value) {
+        result.all_values[std::string(name)].push_back(value);
+        result.options[std::string(name)] = std::move(value);
+    };
     bool options_ended = false;
     for (int i = 1; i < argc && result.error.empty(); i++) {
         std::string_view a = argv[i];
@@ -38,11 +42,11 @@ arguments parse_arguments(int argc, char **argv, std::initializer_list<option_ki
             result.error = "unknown option '" + std::string(a) + "'";
         } else if (!kind->takes_value) {
             if (attached) result.error = "option '" + std::string(a) + "' takes no value";
-            result.options[std::string(kind->long_name)] = "";
+            set(kind->long_name, "");
         } else if (attached) {
-            result.options[std::string(kind->long_name)] = *attached;
+            set(kind->long_name, *attached);
         } else if (i + 1 < argc) {
-            result.options[std::string(kind->long_name)] = argv[++i];
+            set(kind->long_name, argv[++i]);
         } else {
             result.error = "option '" + std::string(a) + "' needs a value";
         }

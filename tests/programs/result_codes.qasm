@@ -3,9 +3,9 @@
 ;; given present.txt: "x"
 ;; stdout: "0\n200\nyes\n"
         lit present lit 11 0 sys open_file          ; ( fid ior )
-        call print_decimal call newline drop
+        call print_unsigned call newline drop
         lit missing lit 11 0 sys open_file
-        call print_decimal call newline drop
+        call print_unsigned call newline drop
         lit bad lit 5 0 sys open_file               ; ( c-addr ior ): no fid on a bad name
         lit IOR_BAD_NAME xor 0branch named
         sys exit
@@ -15,4 +15,4 @@ missing: .string "missing.txt"
 bad:    .string "a/b.c"
 yes:    .string "yes\n"
         .align
-.include "../../examples/print.qasm"
+.include "print.qasm"

@@ -16,4 +16,4 @@ fid:    .cell 0
 name:   .string "out.txt"
 text:   .string "hello, file"
         .align
-.include "../../examples/print.qasm"
+.include "print.qasm"
