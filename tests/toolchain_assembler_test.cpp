@@ -120,6 +120,84 @@ INSTANTIATE_TEST_SUITE_P(
         encoding_case{"comments and blank lines", "; a comment\n  dup ; drop\n\n  + ; end",
                       {word({OP_DUP, OP_ADD})}}), encoding_name);
 
+// Local names, macros and the text directives.
+INSTANTIATE_TEST_SUITE_P(
+    locals, assembler_encoding,
+    ::testing::Values(
+        encoding_case{"each global label has its own local names",
+                      "first: .loop: jump .loop\nsecond: .loop: jump .loop",
+                      {word({OP_ZERO}), make_branch_word(0), word({OP_ZERO}), make_branch_word(16)}},
+        encoding_case{"a local name used before it is defined, as a call target",
+                      "main: call .helper ret\n.helper: ret",
+                      {make_call_word(16), returning({}), returning({})}},
+        encoding_case{"local names in expressions and from outside by their full name",
+                      "a: .x: .cell .y - .x\n.y: .cell $\nb: .cell a.y, a.x",
+                      {8, 8, 8, 0}},
+        encoding_case{"a local constant", "a: .equ .n 5\n.cell .n, a.n", {5, 5}},
+        encoding_case{"a full local name defines a label without starting a scope",
+                      "a: .cell 1\nb.x: .cell .x\n.x: .cell 3",
+                      {1, 16, 3}}),
+    encoding_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    texts, assembler_encoding,
+    ::testing::Values(
+        encoding_case{"text with its length, padded to a cell",
+                      ".text msg \"hello\"\nlit msg lit msg.len",
+                      {0x68656C6C6F000000, word({OP_LIT, OP_LIT}), 0, 5}},
+        encoding_case{"text of texts and bytes, a full cell needs no padding",
+                      ".text crlf, \"ab\", 13, 10, \"cdef\"\n.cell crlf.len",
+                      {0x61620D0A63646566, 8}},
+        encoding_case{"a local text", "f: .text .t \"x\"\n.cell .t, .t.len, f.t.len", {0x7800000000000000, 0, 1, 1}},
+        encoding_case{"a counted text: its length byte first",
+                      ".counted \"abc\"\n.counted \"\"\n.counted \"1234567\"",
+                      {0x0361626300000000, 0, 0x0731323334353637}}),
+    encoding_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    macros, assembler_encoding,
+    ::testing::Values(
+        encoding_case{"a macro with parameters", ".macro add_to n, m\n  lit n lit m +\n.endm\nadd_to 2, (3 * 4)",
+                      {word({OP_LIT, OP_LIT, OP_ADD}), 2, 12}},
+        encoding_case{"parameters are whole names, not inside quotes, after a dot or in other names",
+                      ".macro m x\n .byte x, 'x', \"x\", x_1, 0, 0, 0, 0\n.cell x.len\n.endm\n.equ x_1 9\nt: .text q \"ab\"\nm q",
+                      {0x6162000000000000, 0x0078780900000000, 2}},
+        encoding_case{"each use has its own local labels",
+                      ".macro wait\n.again: 0branch .again\n.endm\nmain: wait\nwait\n.again: jump .again",
+                      {make_branch_word(0), make_branch_word(8), word({OP_ZERO}), make_branch_word(16)}},
+        encoding_case{"an argument names the local label of the place of use",
+                      ".macro skip_if_zero to\n 0branch to\n.endm\nmain: skip_if_zero .out\n dup\n.out: ret",
+                      {make_branch_word(16), word({OP_DUP}), returning({})}},
+        encoding_case{"a macro inside a macro, and one that defines a routine",
+                      ".macro push_one\n 1\n.endm\n.macro routine name\nname: push_one push_one + ret\n.endm\nroutine two\ncall two",
+                      {returning({OP_ONE, OP_ONE, OP_ADD}), make_call_word(0)}},
+        encoding_case{"a macro without parameters, used before a label",
+                      ".macro stop\n sys exit\n.endm\nstop",
+                      {word({OP_ZERO, OP_LIT, OP_GATE}), GATE_SYSTEM_CALL}}),
+    encoding_name);
+
+TEST(assembler, SymbolFileNamesLocalLabelsInFullButNotThoseOfMacros) {
+    assembly program = assemble_text(".macro m\n.in: ret\n.endm\nmain: m\n.out: ret\n");
+    ASSERT_EQ(program.errors, std::vector<std::string>{});
+    EXPECT_EQ(symbol_text(program.labels), "main 0x00000\nmain.out 0x00008\n");
+    std::string error;
+    EXPECT_TRUE(parse_symbols(symbol_text(program.labels), "x.sym", error)) << error;
+}
+
+TEST(assembler, ListingShowsTheMacroLinesWhereTheyArePlaced) {
+    assembly program = assemble_text(".macro m\n  dup\n.endm\nm\n");
+    ASSERT_EQ(program.errors, std::vector<std::string>{});
+    EXPECT_EQ(listing_text(program), "000000  0000000000000031  test.qasm:2    dup\n");
+}
+
+TEST(assembler, EmptyProgramIsAnError) {
+    for (const char *source : {"", "; nothing\n", ".equ N 1\nlabel:\n", ".org 0x100\n", ".macro m\n dup\n.endm\n"}) {
+        assembly program = assemble_text(source, "empty.qasm");
+        EXPECT_EQ(program.errors, std::vector<std::string>{"empty.qasm: error: the program places no code and no data"})
+            << source;
+    }
+}
+
 TEST(assembler, ImageEndsAtItsLastByteAndLabelsAreListed) {
     assembly program = assemble_text("start: dup\ntext: .string \"abc\"\n.org 0x40\n");
     ASSERT_EQ(program.errors, std::vector<std::string>{});
@@ -143,6 +221,37 @@ TEST(assembler, IncludesAreFoundBesideTheIncludingFile) {
     assembly program = assemble({{"main.qasm", ".include \"lib/one.qasm\"\n.cell one"}});
     ASSERT_EQ(program.errors, std::vector<std::string>{});
     EXPECT_EQ(image_cells(program.bytes), (std::vector<cell>{2, 0}));
+}
+
+// Beside the including file first, then the include path in order; a file is included once.
+TEST(assembler, IncludesAreSearchedBesideTheFileThenAlongThePath) {
+    scratch_directory dir;
+    std::filesystem::create_directories("src");
+    std::filesystem::create_directories("first");
+    std::filesystem::create_directories("second");
+    write_text_file("src/here.qasm", ".cell 1\n");
+    write_text_file("first/here.qasm", ".cell 2\n");
+    write_text_file("first/lib.qasm", ".cell 3\n.include \"deep.qasm\"\n");
+    write_text_file("second/lib.qasm", ".cell 4\n");
+    write_text_file("second/deep.qasm", ".cell 5\n");
+    write_text_file("second/only.qasm", ".cell 6\n");
+    std::string main = ".include \"here.qasm\"\n.include \"lib.qasm\"\n.include \"only.qasm\"\n.include \"lib.qasm\"\n";
+    assembly program = assemble({{"src/main.qasm", main}}, {"first", "second"});
+    ASSERT_EQ(program.errors, std::vector<std::string>{});
+    EXPECT_EQ(image_cells(program.bytes), (std::vector<cell>{1, 3, 5, 6}));
+    EXPECT_EQ(assemble({{"src/main.qasm", ".include \"none.qasm\""}}, {"first", "second"}).errors,
+              std::vector<std::string>{
+                  "src/main.qasm:1:10: error: cannot find include file 'none.qasm' (searched src, first, second)"});
+}
+
+TEST(assembler, IncludedFilesHaveTheirOwnLocalNames) {
+    scratch_directory dir;
+    write_text_file("lib.qasm", "lib: .x: .cell .x\n");
+    assembly program = assemble({{"main.qasm", "main: .include \"lib.qasm\"\n.x: .cell .x\n"}});
+    ASSERT_EQ(program.errors, std::vector<std::string>{});
+    EXPECT_EQ(image_cells(program.bytes), (std::vector<cell>{0, 8}));
+    EXPECT_EQ(assemble({{"main.qasm", ".include \"lib.qasm\"\n.y: ret\n"}}).errors,
+              std::vector<std::string>{"main.qasm:2:1: error: local name '.y' before any global label"});
 }
 
 TEST(assembler, SourcesAreOneProgram) {
@@ -210,6 +319,56 @@ INSTANTIATE_TEST_SUITE_P(
                    "test.qasm:1:105: error: expression nested too deeply"}),
     error_name);
 
+INSTANTIATE_TEST_SUITE_P(
+    local_names, assembler_error,
+    ::testing::Values(
+        error_case{".loop: ret", "test.qasm:1:1: error: local name '.loop' before any global label"},
+        error_case{"lit .x", "test.qasm:1:5: error: local name '.x' before any global label"},
+        error_case{"f: .x: dup\n.x: drop", "test.qasm:2:1: error: duplicate label '.x' (first defined at test.qasm:1:4)"},
+        error_case{"f: .x: dup\ng: jump .x", "test.qasm:2:9: error: undefined symbol '.x'"},
+        error_case{"f: call g.x\ng: ret", "test.qasm:1:9: error: undefined symbol 'g.x'"},
+        error_case{"f: .1x: ret", "test.qasm:1:4: error: '.1x' is not a valid name"},
+        error_case{".text 9 \"a\"", "test.qasm:1:7: error: '9' is not a valid name"},
+        error_case{".text t", "test.qasm:1:1: error: '.text' needs a name and a text"},
+        error_case{".text t 300", "test.qasm:1:9: error: value out of range for a byte: 300"},
+        error_case{".counted \"" + std::string(256, 'x') + "\"",
+                   "test.qasm:1:1: error: a counted text holds at most 255 bytes, not 256"}),
+    error_name);
+
+// An error inside a macro names the line of the macro and every use that led to it.
+INSTANTIATE_TEST_SUITE_P(
+    macros, assembler_error,
+    ::testing::Values(
+        error_case{".macro m x\n  lit x frob\n.endm\nstart: m 1",
+                   "test.qasm:2:9: error: unknown mnemonic 'frob' (in macro 'm' expanded at test.qasm:4:8)"},
+        error_case{".macro m x\n  .byte 1, x\n.endm\n.macro outer y\n  m (y + 1)\n.endm\nouter 299",
+                   "test.qasm:2:12: error: value out of range for a byte: 300 (in macro 'm' expanded at test.qasm:5:3, "
+                   "in macro 'outer' expanded at test.qasm:7:1)"},
+        error_case{".macro m\n.x: .x: ret\n.endm\nm",
+                   "test.qasm:2:5: error: duplicate label '.x' (first defined at test.qasm:2:1) (in macro 'm' expanded at test.qasm:4:1)"},
+        error_case{".macro r\n  r\n.endm\nr",
+                   "test.qasm:2:3: error: macros nested more than 32 deep (does 'r' use itself?) (in macro 'r' expanded at "
+                   "test.qasm:2:3, in macro 'r' expanded at test.qasm:2:3, 29 more, in macro 'r' expanded at test.qasm:4:1)"},
+        error_case{".macro m a, b\n.endm\nm 1", "test.qasm:3:1: error: macro 'm' takes 2 arguments, not 1"},
+        error_case{".macro m\n  dup", "test.qasm:1:1: error: '.macro' without '.endm'"},
+        error_case{".endm", "test.qasm:1:1: error: '.endm' without '.macro'"},
+        error_case{"x: .macro m\n.endm", "test.qasm:1:4: error: '.macro' must begin its line"},
+        error_case{".macro m\n.macro n\n.endm", "test.qasm:2:1: error: a macro cannot be defined inside another"},
+        error_case{".macro\n.endm", "test.qasm:1:1: error: '.macro' needs a name"},
+        error_case{".macro dup\n.endm", "test.qasm:1:8: error: 'dup' is a mnemonic"},
+        error_case{".macro m 1x\n.endm", "test.qasm:1:10: error: '1x' is not a valid parameter name"},
+        error_case{".macro m a a\n.endm", "test.qasm:1:12: error: duplicate parameter 'a'"},
+        error_case{".macro m\n.endm\n.macro m\n.endm", "test.qasm:3:8: error: duplicate macro 'm' (first defined at test.qasm:1:8)"}),
+    error_name);
+
+TEST(assembler, MacrosThatExpandWithoutEndStop) {
+    // Each use expands itself twice: the nesting limit stops every branch, and the error
+    // limit stops the whole.
+    assembly program = assemble_text(".macro r\n  r\n  r\n.endm\nr");
+    EXPECT_EQ(program.errors.size(), MAX_REPORTED_ERRORS);
+    EXPECT_TRUE(program.bytes.empty());
+}
+
 TEST(assembler, ReportsEveryBadLineUpToALimit) {
     std::string source;
     for (int i = 0; i < 30; i++) source += "frob\n";
@@ -269,6 +428,34 @@ TEST_F(asm_command, UsageErrorsAndHelp) {
     process_result missing = asm_run("-o x.img missing.qasm");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "quarn-asm: cannot read 'missing.qasm'\n");
+}
+
+TEST_F(asm_command, IncludeDirectoriesAreSearchedInTheirOrder) {
+    std::filesystem::create_directories("a");
+    std::filesystem::create_directories("b");
+    write_text_file("a/lib.qasm", ".cell 1\n");
+    write_text_file("b/lib.qasm", ".cell 2\n");
+    write_text_file("b/only.qasm", ".cell 3\n");
+    write_text_file("main.qasm", ".include \"lib.qasm\"\n.include \"only.qasm\"\n");
+    process_result r = asm_run("-I a --include-dir=b -o x.img main.qasm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(image_cells(bytes_of(read_text_file("x.img"))), (std::vector<cell>{1, 3}));
+    r = asm_run("-Ib -I a -o x.img main.qasm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(image_cells(bytes_of(read_text_file("x.img"))), (std::vector<cell>{2, 3}));
+}
+
+// An installed quarn-asm finds the installed library without -I, wherever the tree lies.
+TEST_F(asm_command, TheInstalledAssemblerFindsTheInstalledLibrary) {
+    process_result installed = run_process(shell_quote(QUARN_CMAKE_COMMAND) + " --install " + shell_quote(QUARN_BUILD_DIR) +
+                                               " --prefix " + shell_quote((dir.path() / "tree").string()),
+                                           dir.path());
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    std::filesystem::rename(dir.path() / "tree", dir.path() / "moved");
+    write_text_file("main.qasm", "main: lit -42 call print_signed sys exit\n.include \"print.qasm\"\n");
+    process_result r = run_process(shell_quote((dir.path() / "moved/bin/quarn-asm").string()) + " -o x.img main.qasm", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(quarn_output("x.img"), "-42");
 }
 
 TEST_F(asm_command, DoubleDashEndsOptions) {

@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         example_case{"a line longer than the buffer comes in pieces", "lines", "",
                      {{"input.txt", std::string(4095, 'x') + "yz\n"}},
                      "1: " + std::string(4095, 'x') + "\n2: yz\n", {}},
-        example_case{"lines without a file", "lines", "", {}, "lines: cannot open input.txt\n", {}}),
+        example_case{"lines without a file", "lines", "", {}, "lines: cannot open input.txt\n", {}},
+        example_case{"count_to_ten", "count_to_ten", "", {}, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", {}},
+        example_case{"uppercase", "uppercase", "Hello, World!\n\nazAZ@[`{ 09\nno line feed", {},
+                     "HELLO, WORLD!\n\nAZAZ@[`{ 09\nNO LINE FEED\n", {}},
+        example_case{"uppercase of nothing", "uppercase", "", {}, "", {}},
+        example_case{"file_size", "file_size", "", {}, "size.txt holds 12\n", {{"size.txt", "hello, file\n"}}}),
     example_name);
 
 TEST(examples, HelloIsTheFiveCellsOfTheAPrinter) {

@@ -1000,8 +1000,13 @@ void collect_local_definitions(std::string_view line, std::set<std::string, std:
 
 void assembler::expand_macro(token use, const macro_definition &macro, line_cursor &cursor, int depth) {
     position where = cursor.where(use.column);
-    token rest = cursor.rest();
-    std::vector<token> arguments = rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
+    // The arguments are the rest of the line; a macro without parameters takes none, so that
+    // more can follow it on its line.
+    std::vector<token> arguments;
+    if (!macro.parameters.empty()) {
+        token rest = cursor.rest();
+        if (!rest.text.empty()) arguments = split_arguments(rest, cursor);
+    }
     if (arguments.size() != macro.parameters.size())
         fail(where, "macro " + in_quotes(use.text) + " takes " + std::to_string(macro.parameters.size()) +
                         " argument" + (macro.parameters.size() == 1 ? "" : "s") + ", not " +
