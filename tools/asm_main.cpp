@@ -37,6 +37,7 @@ static std::string library_directory(const char *argv0) {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv0;
+    if (!program.has_parent_path()) return "."; // found on the PATH, and no way to tell where
     return (program.parent_path() / QUARN_ASMLIB_FROM_BIN).lexically_normal().string();
 }
 
