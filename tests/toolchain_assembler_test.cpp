@@ -445,7 +445,15 @@ TEST_F(asm_command, IncludeDirectoriesAreSearchedInTheirOrder) {
     EXPECT_EQ(image_cells(bytes_of(read_text_file("x.img"))), (std::vector<cell>{2, 3}));
 }
 
-// An installed quarn-asm finds the installed library without -I, wherever the tree lies.
+// quarn-asm finds the library without -I: in the build directory the source tree's, and
+// installed the installed one, wherever the tree lies.
+TEST_F(asm_command, TheBuiltAssemblerFindsTheLibraryOfItsSourceTree) {
+    write_text_file("main.qasm", "main: lit 42 call print_hex sys exit\n.include \"print.qasm\"\n");
+    process_result r = asm_run("-o x.img main.qasm");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(quarn_output("x.img"), "000000000000002A");
+}
+
 TEST_F(asm_command, TheInstalledAssemblerFindsTheInstalledLibrary) {
     process_result installed = run_process(shell_quote(QUARN_CMAKE_COMMAND) + " --install " + shell_quote(QUARN_BUILD_DIR) +
                                                " --prefix " + shell_quote((dir.path() / "tree").string()),
@@ -453,9 +461,12 @@ TEST_F(asm_command, TheInstalledAssemblerFindsTheInstalledLibrary) {
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     std::filesystem::rename(dir.path() / "tree", dir.path() / "moved");
     write_text_file("main.qasm", "main: lit -42 call print_signed sys exit\n.include \"print.qasm\"\n");
-    process_result r = run_process(shell_quote((dir.path() / "moved/bin/quarn-asm").string()) + " -o x.img main.qasm", dir.path());
+    std::string moved_asm = shell_quote((dir.path() / "moved/bin/quarn-asm").string());
+    process_result r = run_process(moved_asm + " -o x.img main.qasm", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(quarn_output("x.img"), "-42");
+    std::string library = (dir.path() / "moved/share/quarn/asmlib").lexically_normal().string();
+    EXPECT_NE(run_process(moved_asm + " --help", dir.path()).out.find(library), std::string::npos);
 }
 
 TEST_F(asm_command, DoubleDashEndsOptions) {

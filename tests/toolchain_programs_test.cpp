@@ -1,6 +1,6 @@
 // Programs as data: every tests/programs/NAME.qasm is assembled with quarn-asm (its includes
-// found beside it or in the assembly library, asmlib/) and run with quarn. Its ";;" lines
-// say what it is given and what it must do:
+// found beside it or in the assembly library of the source tree, asmlib/) and run with
+// quarn. Its ";;" lines say what it is given and what it must do:
 //   ;; stdin: "text"           standard input (none if not given)
 //   ;; given NAME: "text"      a file in the directory where it runs
 //   ;; stdout: "text"          standard output, exactly
@@ -78,10 +78,7 @@ TEST_P(program, BehavesAsItsHeaderSays) {
     ASSERT_TRUE(c.output_given) << GetParam() << " has no ';; stdout:' line";
     scratch_directory dir;
     for (const auto &[name, text] : c.given_files) write_text_file(dir.path() / name, text);
-    std::string library = std::string(QUARN_SOURCE_DIR) + "/asmlib";
-    process_result built = run_process(shell_quote(QUARN_ASM_BINARY) + " -I " + shell_quote(library) + " -o program.img " +
-                                           shell_quote(GetParam().string()),
-                                       dir.path());
+    process_result built = run_process(shell_quote(QUARN_ASM_BINARY) + " -o program.img " + shell_quote(GetParam().string()), dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
     process_result r = run_process(shell_quote(QUARN_BINARY) + " program.img", dir.path(), c.input);
     EXPECT_EQ(r.status, c.status);

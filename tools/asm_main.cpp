@@ -31,13 +31,15 @@ static constexpr const char *HELP =
     "Errors are reported as FILE:LINE:COLUMN: error: message; then nothing is written\n"
     "and the status is 1. The language is described in docs/assembly.md.\n";
 
-// The installed assembly library, found from where quarn-asm itself lies, so that an
+// The assembly library: for quarn-asm in the build directory the source tree's, for an
+// installed one the installed library, found from where quarn-asm itself lies so that an
 // installed tree keeps working when it is moved.
 static std::string library_directory(const char *argv0) {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv0;
     if (!program.has_parent_path()) return "."; // found on the PATH, and no way to tell where
+    if (std::filesystem::equivalent(program.parent_path(), QUARN_BUILD_DIRECTORY, error)) return QUARN_SOURCE_ASMLIB;
     return (program.parent_path() / QUARN_ASMLIB_FROM_BIN).lexically_normal().string();
 }
 
