@@ -1,6 +1,7 @@
 ; The printing routines of the library: signed and unsigned decimal at both ends of their
-; range, hex cells, a counted string, a space.
-;; stdout: "0 -1 42 -9223372036854775808 9223372036854775807\n0 18446744073709551615\n0000000000000000 0123456789ABCDEF FFFFFFFFFFFFFFFF\ncounted\n"
+; range, hex cells, a counted string, a space, a text by the print_text macro.
+;; stdout: "0 -1 42 -9223372036854775808 9223372036854775807\n0 18446744073709551615\n0000000000000000 0123456789ABCDEF FFFFFFFFFFFFFFFF\ncounted\ntext\n"
+.include "macros.qasm"
 main:
         0 call print_signed call space
         lit -1 call print_signed call space
@@ -13,6 +14,9 @@ main:
         lit 0x0123456789ABCDEF call print_hex call space
         lit -1 call print_hex call newline
         lit .word call count call type call newline
+        print_text .text
+        call newline
         sys exit
 .word:  .counted "counted"
+        .text .text "text"
 .include "print.qasm"
