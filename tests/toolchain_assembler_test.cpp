@@ -367,6 +367,18 @@ TEST(assembler, MacrosThatExpandWithoutEndStop) {
     assembly program = assemble_text(".macro r\n  r\n  r\n.endm\nr");
     EXPECT_EQ(program.errors.size(), MAX_REPORTED_ERRORS);
     EXPECT_TRUE(program.bytes.empty());
+    // Six levels of ten uses each, not nested deeply: the limit on all uses stops them.
+    std::string source = ".macro m0\n.endm\n";
+    for (int level = 1; level <= 6; level++) {
+        std::string inner = "m" + std::to_string(level - 1) + " ";
+        source += ".macro m" + std::to_string(level) + "\n";
+        for (int k = 0; k < 10; k++) source += inner;
+        source += "\n.endm\n";
+    }
+    program = assemble_text(source + "dup m6\n");
+    ASSERT_FALSE(program.errors.empty());
+    EXPECT_NE(program.errors[0].find("error: more than 100000 macro expansions (in macro 'm"), std::string::npos)
+        << program.errors[0];
 }
 
 TEST(assembler, ReportsEveryBadLineUpToALimit) {
