@@ -34,7 +34,7 @@ check:
         dup @ over lit ARRAY negate + lit 3 rshift 1 + um* drop  ; ( sum a a[i]*(i+1) )
         rot + swap cell +
         dup lit END u< 0= 0branch check
-        drop call print_decimal call newline
+        drop call print_unsigned call newline
         sys exit
 
-.include "../../examples/print.qasm"
+.include "print.qasm"

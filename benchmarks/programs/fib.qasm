@@ -1,7 +1,7 @@
 ; fib: fib(35) by the doubly recursive definition, printed in decimal.
 .equ N 35
         lit N call fib
-        call print_decimal call newline
+        call print_unsigned call newline
         sys exit
 
 ; fib ( n -- fib(n) ): n itself below 2, else fib(n-1) + fib(n-2).
@@ -13,4 +13,4 @@ fib_recurse:
         swap lit -2 + call fib          ; ( fib(n-1) fib(n-2) )
         + ret
 
-.include "../../examples/print.qasm"
+.include "print.qasm"

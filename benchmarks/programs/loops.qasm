@@ -10,7 +10,7 @@ inner:
         rot rot 1 +                     ; ( sum i j+1 )
         dup lit INNER u< 0= 0branch inner
         drop 1 + dup lit OUTER u< 0= 0branch outer
-        drop call print_decimal call newline
+        drop call print_unsigned call newline
         sys exit
 
-.include "../../examples/print.qasm"
+.include "print.qasm"

@@ -22,7 +22,7 @@ check:
         dup @ over lit MC negate + lit 3 rshift 1 + um* drop  ; ( sum a c*(index+1) )
         rot + swap cell +
         dup lit MC_END u< 0= 0branch check
-        drop call print_decimal call newline
+        drop call print_unsigned call newline
         sys exit
 
 ; fill ( x a end -- x' ): the cells from a up to end from successive steps of the generator.
@@ -53,4 +53,4 @@ inner:
         drop lit ROW + dup lit MB xor 0= 0branch next_row
         drop drop ret
 
-.include "../../examples/print.qasm"
+.include "print.qasm"

@@ -7,7 +7,7 @@
 again:
         >r call sieve + r>
         lit -1 + dup 0= 0branch again
-        drop call print_decimal call newline
+        drop call print_unsigned call newline
         sys exit
 
 ; sieve ( -- count ): the number of primes below SIZE.
@@ -32,4 +32,4 @@ next:
         1 + dup lit SIZE u< 0= 0branch scan
         drop ret
 
-.include "../../examples/print.qasm"
+.include "print.qasm"
