@@ -30,7 +30,8 @@ inline constexpr unsigned MAX_REPORTED_ERRORS = 20;
 // Assembles the sources in order, as one program. An included file is looked for beside
 // the file that includes it, then in each directory of `include_path` in order. On any
 // error `bytes` is empty.
-assembly assemble(const std::vector<source_text> &sources, const std::vector<std::string> &include_path = {});
+assembly assemble(const std::vector<source_text> &sources,
+                  const std::vector<std::string> &include_path = {});
 
 // Address, cell in hex and source line of every item placed.
 std::string listing_text(const assembly &program);

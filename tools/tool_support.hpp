@@ -16,7 +16,8 @@ struct option_kind {
 
 struct arguments {
     std::map<std::string, std::string, std::less<>> options; // by long name, the last value given
-    std::map<std::string, std::vector<std::string>, std::less<>> all_values; // of options given more than once
+    std::map<std::string, std::vector<std::string>, std::less<>>
+        all_values; // of options given more than once
     std::vector<std::string> operands;
     std::string error; // a usage error, when not empty
     bool has(std::string_view name) const { return options.count(name) != 0; }
