@@ -118,7 +118,8 @@
   if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
 : char ( "name" -- char ) parse-name drop c@ ;
 : [char] ( "name" -- ) char state @ if postpone literal then ; immediate
-: recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
+\ a recursive call checks the return stack first: runaway recursion is an error (-5)
+: recurse ( -- ) ['] (check-rp) (call,) (latest-xt) @ (call,) ; immediate compile-only
 : decimal ( -- ) 10 base ! ;
 : hex ( -- ) 16 base ! ;
 

@@ -17,6 +17,7 @@
 .equ SCRATCH        0xD4400     ; room for the Forth sources' buffers (pad, hold, word ...)
 .equ LOCALS_BASE    0xD8000     ; the locals stack grows up from here
 .equ LOCALS_END     0xE0000
+.equ LOCALS_GUARD   0x200       ; the largest frame: 64 locals
 .equ DS_LIMIT       0xE0100     ; the data stack may grow down to here
 .equ SP0            0xEFF00     ; the empty data stack; 32 guard cells above it
 .equ RS_LIMIT       0xF0100
@@ -43,9 +44,26 @@
         .cell HOST_BLOCK
         .cell HOST_SIZE
 
+; A later start is a return or a jump to address 0 (a corrupt return address, an empty
+; return stack): it says so and runs the restart word. save-image saves v_started as 0.
 start:
         lit SP0 sp! lit RP0 rp!
+        lit v_started @ 0branch first_start
+        lit LOCALS_BASE lit v_lp ! drop 0 lit v_handler ! drop
+        lit v_emitted @ lit 10 xor 0branch restart_say
+        lit 10 call x_emit
+restart_say:                            ; on a line of its own
+        lit restart_text lit 40 call x_type lit 10 call x_emit
+        lit v_restart @ >r ret
+first_start:
+        1 lit v_started ! drop
         lit v_boot @ >r ret             ; runs the start word; it never returns
+restart_text:
+        .string "fatal: the machine returned to address 0"
+        .align
+; the restart word of the kernel alone (the bootstrap): the run ends with status 1
+restart_exit:
+        1 jump x_bye_status
 
 .include "opcodes.qasm"
 .include "kernel-primitives.qasm"
@@ -53,6 +71,8 @@ start:
 ; ---- variables (each Forth-visible as a word that pushes its address)
         .align
 v_boot:      .cell boot_quit            ; the start word; the Forth sources set their own
+v_restart:   .cell restart_exit         ; the word run after a return to address 0
+v_started:   .cell 0                    ; set at the first start
 v_dp:        .cell dictionary           ; here
 v_state:     .cell 0
 v_base:      .cell 10
@@ -276,10 +296,24 @@ n_v_emitted_w: .cell n_v_report_w
         .cell 0, 11
 v_emitted_w:
         lit v_emitted ret
+        .align
+n_v_restart_w: .cell n_v_emitted_w
+        .byte 9, "(restart)"
+        .align
+        .cell 0, 9
+v_restart_w:
+        lit v_restart ret
+        .align
+n_v_started_w: .cell n_v_restart_w
+        .byte 9, "(started)"
+        .align
+        .cell 0, 9
+v_started_w:
+        lit v_started ret
 
 ; ---- the memory map, for the Forth sources
         .align
-n_c_heap_start: .cell n_v_emitted_w
+n_c_heap_start: .cell n_v_started_w
         .byte 10, "heap-start"
         .align
         .cell 0, 10
@@ -529,6 +563,7 @@ n_x_catch: .cell n_x_align
         .align
         .cell 0, 5
 x_catch:
+        call x_check_rp
         sp@ >r lit v_lp @ >r lit v_handler @ >r
         rp@ lit v_handler ! drop
         call x_execute
@@ -718,13 +753,28 @@ x_check_stacks:
         sp@ lit SP0 swap u< 0branch cs_over
         lit -4 jump x_throw
 cs_over:
-        sp@ lit DS_LIMIT u< 0branch cs_ok
+        sp@ lit DS_LIMIT u< 0branch x_check_rp
         lit -3 jump x_throw
-cs_ok:
+
+; (check-rp) ( -- ): the return stack below its limit, or the locals stack with less room
+; than the largest frame, is a return stack overflow (-5). recurse compiles a call to it
+; before the recursive call; catch and the interpreter check it too.
+        .align
+n_x_check_rp: .cell n_x_check_stacks
+        .byte 10, "(check-rp)"
+        .align
+        .cell 0, 10
+x_check_rp:
+        rp@ lit RS_LIMIT u< 0branch crp_locals
+        lit -5 jump x_throw
+crp_locals:
+        lit v_lp @ lit (LOCALS_END - LOCALS_GUARD) u< 0branch crp_over
         ret
+crp_over:
+        lit -5 jump x_throw
 
         .align
-n_x_interpret: .cell n_x_check_stacks
+n_x_interpret: .cell n_x_check_rp
         .byte 9, "interpret"
         .align
         .cell 0, 9

@@ -35,10 +35,11 @@
 variable (arg#)
 : next-arg ( -- c-addr u ) (arg#) @ argc u< if (arg#) @ argv 1 (arg#) +! else 0 0 then ;
 
-\ save-image ( c-addr u -- ior ): memory from 0 to here, as an image file
+\ save-image ( c-addr u -- ior ): memory from 0 to here, as an image file; the cell that
+\ tells the kernel a later start from the first is saved clear
 : save-image ( c-addr u -- ior )
   align w/o bin create-file ?dup if nip exit then
-  >r 0 here r@ write-file r> close-file or ;
+  >r (started) @ 0 (started) ! 0 here r@ write-file swap (started) ! r> close-file or ;
 
 : (run-eval) ( -- ) 40 (host) @ 48 (host) @ evaluate ;
 : (run-script) ( -- ) 24 (host) @ 32 (host) @ 16 (host) @ 1+ (include-file)
@@ -52,6 +53,13 @@ variable (arg#)
     (batch?) if 0 (bye-status) then
   then quit ;
 ' cold (boot) !
+\ after a return to address 0 (the kernel has printed why): a batch run ends, the prompt
+\ starts again with the files being included closed
+: (close-sources) ( -- )
+  (source) @ 0> if (source) @ close-file drop then
+  (source-stack) @ (source-stack-base) ?do i @ 0> if i @ close-file drop then (source-cells) cells +loop ;
+: (restarted) ( -- ) (batch?) if 1 (bye-status) then (close-sources) quit ;
+' (restarted) (restart) !
 
 \ (save-symbols) ( c-addr u -- ior ): a symbol file of the Forth words, f_NAME and the
 \ address of the word's code a line, for the disassembler and the tracer. A character

@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "create b 80 allot s\" data.txt\" r/o open-file throw value f\n"
                      ": rd b 80 f read-line throw . . ; rd rd rd rd\n",
                      " ok\n-1 2 -1 0 -1 2 0 0  ok\n"},
+        snippet_case{"a return to address 0 says so and goes back to the prompt", {},
+                     ": t 0 >r ;\n: half 5 [ t\ndepth . ' half\n",
+                     " ok\nfatal: the machine returned to address 0\n0 undefined word: half\n"},
         snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
     snippet_name);
 

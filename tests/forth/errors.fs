@@ -101,3 +101,22 @@ s" ../x.txt" r/o open-file throw
 : t ( -- ) 1 2
 \ > the file ends inside a definition
 \ status: 1
+
+\ case: a return to address 0 ends the run with a message
+: t 0 >r ; 1 . t
+.( never )
+\ > 1
+\ > fatal: the machine returned to address 0
+\ status: 1
+
+\ case: runaway recursion is a return stack overflow
+: r ( -- ) recurse 1 ;
+r
+\ > case.fs:3: return stack overflow
+\ status: 1
+
+\ case: runaway recursion with locals
+: r {: a b c :} a b c recurse ;
+1 2 3 r
+\ > case.fs:3: return stack overflow
+\ status: 1

@@ -51,3 +51,8 @@
 \ file: bad.fs no-such-word-here
 : t s" bad.fs" included ; ' t catch . 6 . cr
 \ > -13 6
+
+\ case: runaway recursion is caught as -5 with the stacks intact
+: r ( -- ) recurse 1 ;
+7 ' r catch . . depth . cr
+\ > -5 7 0
