@@ -10,3 +10,8 @@ include double.fs
 include string.fs
 include memory.fs
 include structures.fs
+\ The words that look at STATE, in their last definitions: name>interpret gives for each
+\ an xt that runs it in interpretation state.
+(interpretation:) s"  (interpretation:) s\"  (interpretation:) c"  (interpretation:) ."
+(interpretation:) abort"  (interpretation:) [']  (interpretation:) [char]
+(interpretation:) to  (interpretation:) is  (interpretation:) action-of

@@ -68,7 +68,18 @@ variable (see-end)
 
 \ ---- names and wordlists
 : name>string ( nt -- c-addr u ) cell+ count ;
-: name>interpret ( nt -- xt ) name>xt ;
+\ Words that look at STATE (s" ." to ...) have interpretation semantics of their own: a
+\ list of pairs gives, for such a word's xt, an xt that runs it in interpretation state.
+variable (interpretations)              \ a list of cells: link, xt, its interpretation xt
+: name>interpret ( nt -- xt )
+  name>xt (interpretations) @ begin ?dup while
+    2dup cell+ @ = if nip 2 cells + @ exit then @
+  repeat ;
+: (execute-interpreting) ( i*x xt -- j*x )
+  state @ >r 0 state ! state @ >r execute state @ r> = if r> state ! else r> drop then ;
+: (interpreting) ( xt -- xt2 ) >r :noname r> postpone literal postpone (execute-interpreting) postpone ; ;
+: (interpretation:) ( "name" -- )
+  ' dup (interpreting) align here (interpretations) @ , (interpretations) ! swap , , ;
 \ An immediate word's compilation semantics are its execution in compilation state (words
 \ such as s" look at STATE): the state is compiling while it runs, and is given back
 \ after unless the word changed it itself (as [ does).

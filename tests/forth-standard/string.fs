@@ -124,11 +124,9 @@ TESTING FIND-NAME NAME>INTERPRET NAME>COMPILE with S\" names and COMPARE
 T{ S\" s\"" FIND-NAME NAME>INTERPRET EXECUTE bla" S" bla" COMPARE -> 0 }T
 T{ : fnt9 [ S\" s\"" FIND-NAME NAME>COMPILE EXECUTE ble" ] ; -> }T
 T{ fnt9 S" ble" COMPARE -> 0 }T
-\ Left out, open: S" looks at STATE, so the xt that NAME>INTERPRET gives for it
-\ compiles when it runs while a definition is compiled:
-\ : fnta FIND-NAME NAME>INTERPRET EXECUTE ; IMMEDIATE
-\ T{ : fntb [ S\" s\"" ] fnta bli" 2LITERAL ; -> }T
-\ T{ fntb S" bli" COMPARE -> 0 }T
+: fnta FIND-NAME NAME>INTERPRET EXECUTE ; IMMEDIATE
+T{ : fntb [ S\" s\"" ] fnta bli" 2LITERAL ; -> }T
+T{ fntb S" bli" COMPARE -> 0 }T
 
 : fnt-interpret-words ( ... "rest-of-line" -- ... )
    BEGIN

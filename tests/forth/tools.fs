@@ -49,3 +49,9 @@ variable v 42 v ! v ? cr
 \ differs-from-gforth: gforth 0.7.3 has no n>r
 : t 0 n>r nr> . ; t cr
 \ > 0
+
+\ case: name>interpret gives the interpretation of ." and to, even while compiling
+: interp ( "name" -- ) parse-name find-name name>interpret execute ; immediate
+0 value v
+: t interp ." during " [ 5 ] interp to v 2 ; t . v . cr
+\ > during 2 5
