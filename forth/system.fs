@@ -46,7 +46,7 @@ variable (arg#)
   state @ abort" the file ends inside a definition" ;
 : (run) ( xt -- ) catch ?dup if (error) then ;
 : cold ( -- )
-  (rp0) rp! (sp0) sp! 0 (handler) ! (locals-base) (lp) ! 1 (arg#) ! (reset)
+  (rp0) rp! (sp0) sp! 0 (handler) ! (locals-base) (lp) ! 1 (arg#) ! here (system-end) ! (reset)
   (filled?) if
     48 (host) @ if ['] (run-eval) (run) then
     16 (host) @ -1 <> if ['] (run-script) (run) then

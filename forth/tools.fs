@@ -9,7 +9,16 @@
     cr dup 8 (.hex) ." : " 16 0 do dup i + c@ 2 (.hex) space loop
     16 0 do dup i + c@ dup 32 127 within 0= if drop [char] . then emit loop 16 +
   repeat 2drop cr ;
-: words ( -- ) context @ @ begin ?dup while dup cell+ count type space @ repeat cr ;
+\ words leaves out the system's own helpers: words of the image named in parentheses,
+\ but for the standard (local). They can still be found; a user's word is always shown.
+variable (system-end)                   \ here at the start: the image's words lie below
+: (helper?) ( nt -- flag )
+  dup (system-end) @ u< 0= if drop false exit then
+  cell+ count dup 3 < if 2drop false exit then
+  2dup s" (local)" (str=) if 2drop false exit then
+  over c@ [char] ( = >r + 1- c@ [char] ) = r> and ;
+: words ( -- )
+  context @ @ begin ?dup while dup (helper?) 0= if dup cell+ count type space then @ repeat cr ;
 
 : [defined] ( "name" -- flag ) parse-name find-name 0<> ; immediate
 : [undefined] ( "name" -- flag ) parse-name find-name 0= ; immediate

@@ -3,6 +3,7 @@
 // cells, return flags, branches, jumps and tail calls), snippets interpreted through plain
 // quarn (which leaves the host block empty: an interactive run on standard input), and
 // the bootstrap run again giving the same image byte for byte.
+#include <algorithm>
 #include <sstream>
 
 #include "tests/support/machine_test.hpp"
@@ -181,6 +182,20 @@ INSTANTIATE_TEST_SUITE_P(
                      " ok\nfatal: the machine returned to address 0\n0 undefined word: half\n"},
         snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
     snippet_name);
+
+// words shows the standard words and leaves out the system's helpers named in parentheses
+// (but the standard (local)).
+TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
+    scratch_directory dir;
+    process_result r = run_forth("words\n", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream listing(r.out);
+    std::vector<std::string> names;
+    for (std::string name; listing >> name;) names.push_back(name);
+    const auto listed = [&](const std::string &name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    for (const char *name : {"dup", "words", "(local)", "catch", "search-wordlist"}) EXPECT_TRUE(listed(name)) << name;
+    for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)"}) EXPECT_FALSE(listed(name)) << name;
+}
 
 // The bootstrap run a second time, in its own directory, makes the same image.
 TEST(forth_image, BootstrapIsReproducible) {

@@ -55,3 +55,9 @@ variable v 42 v ! v ? cr
 0 value v
 : t interp ." during " [ 5 ] interp to v 2 ; t . v . cr
 \ > during 2 5
+
+\ case: words lists the user's words, those named in parentheses too
+wordlist >order definitions
+: (mine) ; : visible ;
+words
+\ > visible (mine)
