@@ -9,15 +9,15 @@
 : (if) ( -- orig ) 0 (branch,) here 8 - ;
 : (ahead) ( -- orig ) 0 (jump,) here 8 - ;
 : (then) ( orig -- ) (target) 2 or swap ! ;
-: if ( C: -- orig ) (if) ; immediate
-: ahead ( C: -- orig ) (ahead) ; immediate
-: then ( C: orig -- ) (then) ; immediate
-: else ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate
-: begin ( C: -- dest ) (target) ; immediate
-: until ( C: dest -- ) (branch,) ; immediate
-: again ( C: dest -- ) (jump,) ; immediate
-: while ( C: dest -- orig dest ) (if) swap ; immediate
-: repeat ( C: orig dest -- ) (jump,) (then) ; immediate
+: if ( C: -- orig ) (if) ; immediate compile-only
+: ahead ( C: -- orig ) (ahead) ; immediate compile-only
+: then ( C: orig -- ) (then) ; immediate compile-only
+: else ( C: orig1 -- orig2 ) (ahead) swap (then) ; immediate compile-only
+: begin ( C: -- dest ) (target) ; immediate compile-only
+: until ( C: dest -- ) (branch,) ; immediate compile-only
+: again ( C: dest -- ) (jump,) ; immediate compile-only
+: while ( C: dest -- orig dest ) (if) swap ; immediate compile-only
+: repeat ( C: orig dest -- ) (jump,) (then) ; immediate compile-only
 
 \ ---- the buffers in scratch memory (docs/forth-internals.md has the memory map)
 : (transient-buffers) ( -- a-addr ) [ (scratch) ] literal ;      \ two of 1024 bytes, for s"
@@ -180,7 +180,7 @@ variable (leaves)
 : ?do ( C: -- leaves dest )
   postpone 2>r (leaves) @ 0 (leaves) !
   postpone r> postpone r@ postpone over postpone >r postpone xor 0 (branch,) (leave,)
-  (target) ; immediate
+  (target) ; immediate compile-only
 : leave ( -- ) 0 (jump,) (leave,) ; immediate compile-only
 : (loop-end) ( C: leaves dest -- ) (branch,) (resolve-leaves) postpone unloop (leaves) ! ;
 : loop ( C: leaves dest -- ) postpone (loop) (loop-end) ; immediate compile-only
@@ -363,3 +363,8 @@ defer (on-reset) ' (noop) is (on-reset)
 : quit ( -- ) ( R: i*x -- )
   (rp0) rp! 0 (handler) ! (reset)
   begin ['] (prompt-line) catch ?dup if (error) then again ;
+
+\ um/mod for what follows: a zero divisor or a quotient too large for a cell is an error
+\ (the machine's operation answers all ones); the words above use the operation itself
+: um/mod ( ud u1 -- u2 u3 )
+  dup 0= if -10 throw then 2dup u< 0= if -11 throw then um/mod ;

@@ -52,11 +52,11 @@ variable (local-names)
   begin parse-name dup 0= if -39 throw then 2dup s" |" (str=) 0= while (local) repeat
   2drop 0 0 (local) ; immediate
 
-: exit ( -- ) (#locals) @ ?dup if negate (frame,) then postpone exit ; immediate
-: ; ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone ; ; immediate
+: exit ( -- ) (#locals) @ ?dup if negate (frame,) then postpone exit ; immediate compile-only
+: ; ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone ; ; immediate compile-only
 \ DOES> ends the defining word's part: its locals are released and their names vanish,
 \ so the part after DOES> may declare locals of its own
-: does> ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone does> ; immediate
+: does> ( -- ) (#locals) @ ?dup if negate (frame,) (end-locals) then postpone does> ; immediate compile-only
 : to ( x "name" -- )
   >in @ parse-name (locals-wid) find-name-in ?dup
   if nip name>xt cell+ @ (local-addr,) postpone ! exit then

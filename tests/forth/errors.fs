@@ -120,3 +120,23 @@ r
 1 2 3 r
 \ > case.fs:3: return stack overflow
 \ status: 1
+
+\ case: a control word while interpreting
+1 if 2 then
+\ > case.fs:2: interpreting a compile-only word: if
+\ status: 1
+
+\ case: ; while interpreting
+: t [ ;
+\ > case.fs:2: interpreting a compile-only word: ;
+\ status: 1
+
+\ case: um/mod by zero
+1 0 0 um/mod
+\ > case.fs:2: division by zero
+\ status: 1
+
+\ case: um/mod with a quotient too large for a cell
+9 3 3 um/mod
+\ > case.fs:2: result out of range
+\ status: 1
