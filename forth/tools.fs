@@ -66,10 +66,22 @@ variable (see-end)
   begin dup while dup 31 and dup (.slot) (op-lit) = if r> 1+ >r then 5 rshift repeat drop
   r> r> 0< if ." ret " then ." ]"
   swap cell+ swap 0 ?do cr dup (.addr) ."   .cell " dup @ . cell+ loop ;
+\ A string compiled in a definition is a jump over its characters to a word whose first
+\ literal is their address: see shows the characters and goes on at the target.
+: (string-jump?) ( a target -- flag )
+  2dup u< 0= if 2drop false exit then
+  dup @ dup 1 and swap 1 rshift 31 and (op-lit) = and 0= if 2drop false exit then
+  cell+ @ swap cell+ = ;
+: (see-string) ( a target -- target )
+  swap cell+ over begin 2dup u< while dup 1- c@ 0= while 1- repeat then
+  cr over (.addr) ."   .string " [char] " emit
+  swap ?do i c@ dup 32 127 within 0= if drop [char] . then emit loop [char] " emit ;
 : (see-cell) ( a -- a' )
   cr dup (.addr) 2 spaces dup @
   dup 1 and if (see-packed) exit then
-  dup 2 and if ." 0branch " -8 and (.addr) else ." call " -8 and (.target) then cell+ ;
+  dup 2 and if
+    ." 0branch " -8 and dup (.addr) 2dup (string-jump?) if (see-string) exit then drop
+  else ." call " -8 and (.target) then cell+ ;
 : (see-code) ( xt -- ) dup (code-end) swap begin 2dup u> while (see-cell) repeat 2drop cr ;
 : see ( "name" -- )
   parse-name (find-or-throw) ." : " dup cell+ count type dup >r name>xt (see-code)

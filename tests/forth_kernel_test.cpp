@@ -197,6 +197,19 @@ TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
     for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)"}) EXPECT_FALSE(listed(name)) << name;
 }
 
+// see shows a string compiled in a definition as its characters, and goes on with the
+// code after it (not the characters read as machine words).
+TEST(forth_image, SeeShowsCompiledStrings) {
+    scratch_directory dir;
+    process_result r = run_forth(": t .\" hello\" s\" x\" 2drop 7 ;\nsee t\n", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(".string \"hello\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".string \"x\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("call type"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".cell 7"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("call $"), std::string::npos) << r.out;
+}
+
 // The bootstrap run a second time, in its own directory, makes the same image.
 TEST(forth_image, BootstrapIsReproducible) {
     scratch_directory dir;

@@ -140,3 +140,8 @@ r
 9 3 3 um/mod
 \ > case.fs:2: result out of range
 \ status: 1
+
+\ case: char with no name
+char
+\ > case.fs:2: attempt to use zero-length string as a name
+\ status: 1
