@@ -324,6 +324,8 @@ create (messages)
 -74 (message:) RESIZE-FILE
 -75 (message:) WRITE-FILE
 -76 (message:) WRITE-LINE
+\ the system's own
+-256 (message:) input line too long (more than 1000 characters)
 \ the machine's own file results, as open-file and the others give them
 -200 (message:) input/output error
 -201 (message:) bad file id

@@ -847,16 +847,30 @@ x_refill:
         lit v_src_buf @ lit LINE_MAX rot lit -1 + sys read_line
         0= 0branch rf_ioerr
         over or 0branch rf_eof
-rf_line:                                ; ( u )
+rf_line:                                ; ( u ) up to LINE_MAX + 1 characters
+        lit v_src_line @ 1 + lit v_src_line ! drop
         dup 0branch rf_set
         dup lit v_src_buf @ + lit -1 + c@ lit 13 xor 0branch rf_cr
         jump rf_set
 rf_cr:
         lit -1 +
 rf_set:
+        dup lit (LINE_MAX + 1) u< 0branch rf_long
         lit v_src_len ! drop lit v_src_buf @ lit v_src_addr ! drop 0 lit v_to_in ! drop
-        lit v_src_line @ 1 + lit v_src_line ! drop
         0 0= ret
+; a line longer than LINE_MAX is an error (-256), not pieces of words; the console
+; skips the rest of it, so the next line starts afresh
+rf_long:
+        drop 0 lit v_src_len ! drop 0 lit v_to_in ! drop
+        lit v_src_id @ 0branch rl_skip
+rl_throw:
+        lit -256 jump x_throw
+rl_skip:
+        sys key dup lit 10 xor 0branch rl_end
+        dup 1 + 0branch rl_end
+        drop jump rl_skip
+rl_end:
+        drop jump rl_throw
 rf_eof:
         drop 0 ret
 rf_ioerr:
@@ -866,7 +880,7 @@ rf_none:
 rf_stdin:
         drop lit v_src_buf @
 rs_loop:
-        dup lit v_src_buf @ negate + lit LINE_MAX u< 0branch rs_end
+        dup lit v_src_buf @ negate + lit (LINE_MAX + 1) u< 0branch rs_end
         sys key
         dup lit 10 xor 0branch rs_lf
         dup 1 + 0branch rs_eof

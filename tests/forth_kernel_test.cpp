@@ -180,6 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
         snippet_case{"a return to address 0 says so and goes back to the prompt", {},
                      ": t 0 >r ;\n: half 5 [ t\ndepth . ' half\n",
                      " ok\nfatal: the machine returned to address 0\n0 undefined word: half\n"},
+        snippet_case{"a line too long is refused whole and the next one is read", {},
+                     std::string(1200, ' ') + "1 .\n2 .\n",
+                     "input line too long (more than 1000 characters)\n2  ok\n"},
+        snippet_case{"a line too long in a file names the file and the line",
+                     {{"long.fs", "1 .\n" + std::string(1000, ' ') + "drop\n"}}, "include long.fs\n",
+                     "1 long.fs:2: input line too long (more than 1000 characters)\n"},
+        snippet_case{"a line of the longest length is read whole", {},
+                     std::string(997, ' ') + "3 .\n", "3  ok\n"},
         snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
     snippet_name);
 
