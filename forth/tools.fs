@@ -82,7 +82,14 @@ variable (see-end)
   dup 2 and if
     ." 0branch " -8 and dup (.addr) 2dup (string-jump?) if (see-string) exit then drop
   else ." call " -8 and (.target) then cell+ ;
-: (see-code) ( xt -- ) dup (code-end) swap begin 2dup u> while (see-cell) repeat 2drop cr ;
+\ a created word: [ lit ret ] or a DOES> word's [ lit 0 ], its body's address, a spare
+\ cell or the jump to the DOES> code, then the body, which is data
+: (created?) ( xt -- flag )
+  dup cell+ @ over 3 cells + = swap @ dup (lit-ret-word) = swap (lit-jump-word) = or and ;
+: (see-data) ( end a -- ) ?do cr i (.addr) ."   .cell " i @ . 8 +loop ;
+: (see-code) ( xt -- )
+  dup (code-end) swap dup (created?) if (see-cell) (see-cell) (see-data) cr exit then
+  begin 2dup u> while (see-cell) repeat 2drop cr ;
 : see ( "name" -- )
   parse-name (find-or-throw) ." : " dup cell+ count type dup >r name>xt (see-code)
   ." ;" r> (immediate?) if ."  immediate" then cr ;

@@ -206,15 +206,17 @@ TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
 }
 
 // see shows a string compiled in a definition as its characters, and goes on with the
-// code after it (not the characters read as machine words).
-TEST(forth_image, SeeShowsCompiledStrings) {
+// code after it, and a created word's body as cells (neither read as machine words).
+TEST(forth_image, SeeShowsCompiledStringsAndDataAsSuch) {
     scratch_directory dir;
-    process_result r = run_forth(": t .\" hello\" s\" x\" 2drop 7 ;\nsee t\n", dir.path());
+    process_result r = run_forth(": t .\" hello\" s\" x\" 2drop 7 ;\nsee t\ncreate b 11 , 0 ,\nsee b\n", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(".string \"hello\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(".string \"x\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("call type"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(".cell 7"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".cell 11 \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(".cell 0 \n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("call $"), std::string::npos) << r.out;
 }
 
