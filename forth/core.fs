@@ -118,8 +118,7 @@
   if compile, else [ ' literal compile, ] ['] compile, compile, then ; immediate
 : char ( "name" -- char ) parse-name 0= if -16 throw then c@ ;
 : [char] ( "name" -- ) char state @ if postpone literal then ; immediate
-\ a recursive call checks the return stack first: runaway recursion is an error (-5)
-: recurse ( -- ) ['] (check-rp) (call,) (latest-xt) @ (call,) ; immediate compile-only
+: recurse ( -- ) (latest-xt) @ (call,) ; immediate compile-only
 : decimal ( -- ) 10 base ! ;
 : hex ( -- ) 16 base ! ;
 

@@ -756,25 +756,31 @@ cs_over:
         sp@ lit DS_LIMIT u< 0branch x_check_rp
         lit -3 jump x_throw
 
-; (check-rp) ( -- ): the return stack below its limit, or the locals stack with less room
-; than the largest frame, is a return stack overflow (-5). recurse compiles a call to it
-; before the recursive call; catch and the interpreter check it too.
+; (check-rp) ( -- ): the return stack below its limit is a return stack overflow (-5);
+; catch and the interpreter check it. (check-lp) ( -- ): so is a locals stack with less
+; room than the largest frame; a definition with locals checks it when it makes its
+; frame (reading the locals pointer costs no gate call, unlike reading rp).
         .align
 n_x_check_rp: .cell n_x_check_stacks
         .byte 10, "(check-rp)"
         .align
         .cell 0, 10
 x_check_rp:
-        rp@ lit RS_LIMIT u< 0branch crp_locals
+        rp@ lit RS_LIMIT u< 0branch x_check_lp
         lit -5 jump x_throw
-crp_locals:
-        lit v_lp @ lit (LOCALS_END - LOCALS_GUARD) u< 0branch crp_over
+        .align
+n_x_check_lp: .cell n_x_check_rp
+        .byte 10, "(check-lp)"
+        .align
+        .cell 0, 10
+x_check_lp:
+        lit v_lp @ lit (LOCALS_END - LOCALS_GUARD) u< 0branch clp_over
         ret
-crp_over:
+clp_over:
         lit -5 jump x_throw
 
         .align
-n_x_interpret: .cell n_x_check_rp
+n_x_interpret: .cell n_x_check_lp
         .byte 9, "interpret"
         .align
         .cell 0, 9

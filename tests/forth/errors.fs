@@ -109,12 +109,6 @@ s" ../x.txt" r/o open-file throw
 \ > fatal: the machine returned to address 0
 \ status: 1
 
-\ case: runaway recursion is a return stack overflow
-: r ( -- ) recurse 1 ;
-r
-\ > case.fs:3: return stack overflow
-\ status: 1
-
 \ case: runaway recursion with locals
 : r {: a b c :} a b c recurse ;
 1 2 3 r

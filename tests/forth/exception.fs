@@ -52,7 +52,7 @@
 : t s" bad.fs" included ; ' t catch . 6 . cr
 \ > -13 6
 
-\ case: runaway recursion is caught as -5 with the stacks intact
-: r ( -- ) recurse 1 ;
+\ case: runaway recursion with locals is caught as -5 with the stacks intact
+: r ( n -- ) {: a :} a recurse ;
 7 ' r catch . . depth . cr
 \ > -5 7 0
