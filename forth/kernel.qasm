@@ -758,8 +758,8 @@ cs_over:
 
 ; (check-rp) ( -- ): the return stack below its limit is a return stack overflow (-5);
 ; catch and the interpreter check it. (check-lp) ( -- ): so is a locals stack with less
-; room than the largest frame; a definition with locals checks it when it makes its
-; frame (reading the locals pointer costs no gate call, unlike reading rp).
+; room than the largest frame; recurse in a definition with locals checks it before the
+; call (reading the locals pointer costs no gate call, unlike reading rp).
         .align
 n_x_check_rp: .cell n_x_check_stacks
         .byte 10, "(check-rp)"

@@ -26,8 +26,8 @@ variable (local-names)
 : (end-locals) ( -- )
   #order @ if context @ (locals-wid) = if get-order nip 1- set-order then then
   0 (locals-wid) ! 0 (#locals) ! (names-start) (local-names) ! ;
-: (begin-frame,) ( -- ) \ a full locals stack is a return stack overflow (-5)
-  get-order (locals-wid) swap 1+ set-order (#locals) @ (frame,) postpone (check-lp) ;
+: (begin-frame,) ( -- )
+  get-order (locals-wid) swap 1+ set-order (#locals) @ (frame,) ;
 : (begin-locals,) ( -- ) \ the last argument takes the top of the stack
   (begin-frame,) (#args) @ if 0 (#args) @ 1- do i (local-addr,) postpone ! -1 +loop then ;
 : {: ( "args | vals -- outs :}" -- )
@@ -62,3 +62,6 @@ variable (local-names)
   if nip name>xt cell+ @ (local-addr,) postpone ! exit then
   >in ! postpone to ; immediate
 ' (end-locals) is (on-reset)
+\ a recursive call of a word with locals checks the locals stack first: runaway recursion
+\ fills it before the return stack, and is a return stack overflow (-5)
+: recurse ( -- ) (#locals) @ if postpone (check-lp) then postpone recurse ; immediate compile-only
