@@ -36,3 +36,8 @@ cell copy_host_name(cell c_addr, cell u);
 // tracer end the process; an in-process run replaces it to stop its loop instead.
 using exit_handler = void (*)(int status);
 extern exit_handler machine_exit;
+
+// How SYS_SHELL runs a command: as system() does, giving what system() gives. quarn runs
+// it with system(); a test or a fuzzer replaces it so that no process starts.
+using shell_runner = int (*)(const char *command);
+extern shell_runner machine_shell;

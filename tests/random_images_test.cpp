@@ -28,13 +28,19 @@ struct aligned_registers_run {
 bool exit_seen = false;
 void note_exit(int) { exit_seen = true; }
 
+// Shell commands are counted, never run: a random image must not start processes.
+int shell_commands = 0;
+int count_command(const char *) {
+    shell_commands++;
+    return 0;
+}
+
 // A cell that is likely to do something: system calls with small arguments, packed words
 // of random slots, calls and branches to random cells, or plain random bits.
 void place_random_code(std::mt19937_64 &random, std::size_t cells) {
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<cell> call_number(0, 22), small(0, 300), address(0, MEMORY_SIZE - 1);
     std::size_t i = 0;
-    cell number = 0;
     // Often a value near an end of memory, or one with high bits set.
     auto edgy = [&](cell value) {
         switch (random() % 4) {
@@ -54,9 +60,7 @@ void place_random_code(std::mt19937_64 &random, std::size_t cells) {
             put(edgy(address(random)));
             put(edgy(small(random)));
             put(small(random) % 7);
-            // A shell call starts a process: keep them few, so that the run stays quick.
-            number = call_number(random);
-            put(number == SYS_SHELL && random() % 50 ? cell{SYS_PAGE} : number);
+            put(call_number(random));
             put(GATE_SYSTEM_CALL);
             break;
         case 2: put(make_call_word(address(random))); break;
@@ -73,18 +77,19 @@ class random_images_test : public machine_test {
     void SetUp() override {
         machine_test::SetUp();
         machine_exit = note_exit;
-        // Keys come from nowhere, output goes nowhere, and a shell finds no command.
+        machine_shell = count_command;
+        // Keys come from nowhere and output goes nowhere.
         ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
         saved_stdout = dup(fileno(stdout));
         ASSERT_TRUE(std::freopen("/dev/null", "w", stdout));
-        setenv("PATH", "", 1);
-        setenv("HOME", dir.path().c_str(), 1);
     }
     void TearDown() override {
         std::fflush(stdout);
         dup2(saved_stdout, fileno(stdout));
+        machine_shell = saved_shell;
         machine_test::TearDown();
     }
+    shell_runner saved_shell = machine_shell;
     int saved_stdout = -1;
 };
 
@@ -104,6 +109,7 @@ TEST_F(random_images_test, AnyImageKeepsItsRegistersAlignedAndItsAccessesInside)
         ASSERT_EQ((r.pc | r.sp | r.rp) & 7, 0u) << "seed " << seed;
         close_all_files();
     }
+    EXPECT_GT(shell_commands, 0) << "the images reach the shell call, and it is stubbed";
 }
 
 } // namespace

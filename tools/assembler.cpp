@@ -27,7 +27,7 @@ namespace {
 constexpr int MAX_INCLUDE_DEPTH = 16;
 constexpr std::size_t MAX_MACRO_DEPTH = 32;    // a macro that uses itself stops here
 constexpr std::size_t MAX_EXPANSIONS = 100000; // per pass, so that no macro can expand without end
-constexpr int MAX_NESTING = 100; // parentheses, so that no line can exhaust the stack
+constexpr int MAX_NESTING = 100; // parentheses and unary operators, so that no line can exhaust the stack
 constexpr cell PLAIN_RETURN = make_packed_word({}, true);
 
 struct position {
@@ -377,8 +377,10 @@ class expression_parser {
     value unary() {
         skip_space();
         if (at_ < t_.text.size() && (t_.text[at_] == '-' || t_.text[at_] == '~' || t_.text[at_] == '+')) {
+            nest();
             char op = t_.text[at_++];
             value v = unary();
+            depth_--;
             if (op == '-') v.number = 0 - v.number;
             if (op == '~') v.number = ~v.number;
             return v;
@@ -386,12 +388,17 @@ class expression_parser {
         return primary();
     }
 
+    // Unary operators and parentheses recurse: each counts one level of nesting.
+    void nest() {
+        if (++depth_ > MAX_NESTING) fail("expression nested too deeply");
+    }
+
     value primary() {
         skip_space();
         if (at_ >= t_.text.size()) fail("missing value");
         char c = t_.text[at_];
         if (c == '(') {
-            if (++depth_ > MAX_NESTING) fail("expression nested too deeply");
+            nest();
             at_++;
             value v = binary(0);
             depth_--;
@@ -1072,18 +1079,8 @@ void assembler::report(const assembly_error &e) {
 
 assembly assembler::run(const std::vector<source_text> &sources) {
     for (const source_text &s : sources) add_file(s.name, s.text);
-    auto predefine = [&](std::string_view name, cell v) {
-        symbols_.insert_or_assign(std::string(name), symbol_entry{v, true, false, std::nullopt});
-    };
-#define X(name, value, mnemonic) predefine(#name, value);
-    QUARN_GATE_SELECTORS(X)
-#undef X
-    for (const system_call_info &call : system_call_table) predefine(call.name, call.number);
-    for (const result_code_info &code : result_code_table) predefine(code.name, static_cast<cell>(code.value));
-    predefine("MEMORY_SIZE", MEMORY_SIZE);
-    predefine("CELL_SIZE", CELL_SIZE);
-    predefine("INITIAL_SP", INITIAL_SP);
-    predefine("INITIAL_RP", INITIAL_RP);
+    for (const symbol &constant : predefined_constants())
+        symbols_.insert_or_assign(constant.name, symbol_entry{constant.address, true, false, std::nullopt});
 
     for (pass_ = 1; pass_ <= 2 && errors_.empty(); pass_++) {
         std::fill(bytes_.begin(), bytes_.end(), 0);
@@ -1121,6 +1118,21 @@ assembly assembler::run(const std::vector<source_text> &sources) {
 
 assembly assemble(const std::vector<source_text> &sources, const std::vector<std::string> &include_path) {
     return assembler(include_path).run(sources);
+}
+
+std::vector<symbol> predefined_constants() {
+    std::vector<symbol> constants;
+#define X(name, value, mnemonic) constants.push_back({#name, value});
+    QUARN_GATE_SELECTORS(X)
+#undef X
+    for (const system_call_info &call : system_call_table) constants.push_back({std::string(call.name), call.number});
+    for (const result_code_info &code : result_code_table)
+        constants.push_back({std::string(code.name), static_cast<cell>(code.value)});
+    constants.push_back({"MEMORY_SIZE", MEMORY_SIZE});
+    constants.push_back({"CELL_SIZE", CELL_SIZE});
+    constants.push_back({"INITIAL_SP", INITIAL_SP});
+    constants.push_back({"INITIAL_RP", INITIAL_RP});
+    return constants;
 }
 
 std::string listing_text(const assembly &program) {

@@ -33,5 +33,9 @@ inline constexpr unsigned MAX_REPORTED_ERRORS = 20;
 assembly assemble(const std::vector<source_text> &sources,
                   const std::vector<std::string> &include_path = {});
 
+// The names that every program knows (SYS_EXIT, GATE_SYSTEM_CALL, MEMORY_SIZE, ...), with
+// their values; a program cannot define them again.
+std::vector<symbol> predefined_constants();
+
 // Address, cell in hex and source line of every item placed.
 std::string listing_text(const assembly &program);

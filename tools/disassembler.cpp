@@ -5,9 +5,34 @@
 #include <set>
 
 #include "core/word_format.hpp"
+#include "tools/assembler.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
+
+bool is_predefined(std::string_view name) {
+    for (const symbol &s : predefined_constants())
+        if (s.name == name) return true;
+    return false;
+}
+
+// A name in a comment line: a line feed or any other control byte would end the comment
+// or garble it, so those are written as \xHH (and a backslash as \\).
+std::string comment_text(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 constexpr std::size_t CODE_COLUMN = 40;
 
@@ -55,8 +80,12 @@ void listing_writer::find_literals() {
 
 // Symbols on cell boundaries of the image name their cells; every call or branch target
 // inside the image that no symbol names gets an L<address> label.
+// A symbol that names a predefined constant (SYS_EXIT) cannot be a label: it is written
+// with '_' added until the name is free.
 void listing_writer::place_labels(const std::vector<symbol> &symbols) {
-    std::set<std::string> names;
+    std::set<std::string> names, taken;
+    for (const symbol &s : predefined_constants()) taken.insert(s.name);
+    for (const symbol &s : symbols) taken.insert(s.name);
     for (const symbol &s : symbols) {
         if (names.count(s.name)) {
             skipped_symbols_.push_back("symbol " + s.name + " appears again, at " + hex_text(s.address) + "; the first is used");
@@ -66,8 +95,14 @@ void listing_writer::place_labels(const std::vector<symbol> &symbols) {
             skipped_symbols_.push_back("symbol " + s.name + " is not at the start of a cell of this image");
             continue;
         }
-        labels_[s.address].push_back(s.name);
         names.insert(s.name);
+        std::string label = s.name;
+        if (is_predefined(label)) {
+            while (taken.count(label)) label += "_";
+            taken.insert(label);
+            skipped_symbols_.push_back("symbol " + s.name + " is a predefined name; its label here is " + label);
+        }
+        labels_[s.address].push_back(label);
     }
     for (std::size_t i = 0; i < full_cells_; i++) {
         cell w = cell_value(i);
@@ -77,9 +112,9 @@ void listing_writer::place_labels(const std::vector<symbol> &symbols) {
         char name[24];
         std::snprintf(name, sizeof name, "L%05llX", static_cast<unsigned long long>(target));
         std::string unique = name;
-        while (names.count(unique)) unique += "_";
+        while (taken.count(unique)) unique += "_";
         labels_[target].push_back(unique);
-        names.insert(unique);
+        taken.insert(unique);
     }
 }
 
@@ -145,7 +180,7 @@ std::size_t listing_writer::word_line(std::size_t index) {
 }
 
 std::string listing_writer::run(std::string_view title) {
-    out_ = "; " + std::string(title) + ": " + std::to_string(image_.size()) + " bytes\n";
+    out_ = "; " + comment_text(title) + ": " + std::to_string(image_.size()) + " bytes\n";
     for (const std::string &note : skipped_symbols_) out_ += "; " + note + "\n";
     for (std::size_t i = 0; i < full_cells_;) {
         labels_at(i * CELL_SIZE);

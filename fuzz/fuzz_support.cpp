@@ -1,0 +1,74 @@
+#include "fuzz/fuzz_support.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/machine.hpp"
+#include "services/files.hpp"
+#include "services/system_call.hpp"
+
+namespace {
+
+bool exit_called = false;
+void note_exit(int) { exit_called = true; }
+int no_command(const char *) { return 0; }
+
+// Generous for any program, small enough that a loop of 1 MiB writes stays cheap: a write
+// past it fails as on a full disk.
+constexpr rlim_t FILE_SIZE_LIMIT = 16 << 20;
+
+char scratch_path[] = "/tmp/quarn-fuzz-XXXXXX";
+
+void empty_scratch_directory() {
+    DIR *dir = opendir(".");
+    if (!dir) return;
+    while (dirent *entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) unlink(entry->d_name);
+    }
+    closedir(dir);
+}
+
+void remove_scratch_directory() {
+    empty_scratch_directory();
+    if (chdir("/") == 0) rmdir(scratch_path);
+}
+
+} // namespace
+
+void check(bool holds, const char *invariant) {
+    if (holds) return;
+    std::fprintf(stderr, "invariant broken: %s\n", invariant);
+    std::abort();
+}
+
+void prepare_machine_runs() {
+    machine_exit = note_exit;
+    machine_shell = no_command;
+    check(std::freopen("/dev/null", "r", stdin) != nullptr, "standard input reads /dev/null");
+    check(std::freopen("/dev/null", "w", stdout) != nullptr, "standard output writes /dev/null");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    check(mkdtemp(scratch_path) != nullptr && chdir(scratch_path) == 0, "a scratch directory");
+    std::atexit(remove_scratch_directory);
+}
+
+void start_machine_run() {
+    std::memset(memory, 0, sizeof memory);
+    machine_registers = registers{0, INITIAL_RP, INITIAL_SP};
+    exit_called = false;
+}
+
+void end_machine_run() {
+    close_all_files();
+    std::clearerr(stdin);
+    std::clearerr(stdout);
+    empty_scratch_directory();
+}
+
+bool exit_was_called() { return exit_called; }

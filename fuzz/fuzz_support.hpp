@@ -1,0 +1,45 @@
+// What the fuzz targets share. A target is a file with LLVMFuzzerTestOneInput; with the
+// QUARN_FUZZ option it links libFuzzer, otherwise replay_main.cpp, which runs files through
+// it, so every corpus file is a test of the normal build.
+//
+// Machine runs in a fuzz target cannot end the process or start a command: SYS_EXIT and
+// SYS_SHELL are stubs, keys come from /dev/null, output goes there, and the files a program
+// makes live in a scratch directory that is emptied after each input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "services/gate.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+
+// A broken invariant: says which on the standard error stream and aborts, which both
+// libFuzzer and the replay report as a crash of the input.
+void check(bool holds, const char *invariant);
+
+// Once per process, before the first machine run: the stubs, the standard streams, a
+// limit on the size of any file written, and the scratch directory as current directory.
+void prepare_machine_runs();
+
+// Before each run: memory zero, registers at their start, no exit seen.
+void start_machine_run();
+
+// After each run: every file closed, the scratch directory empty.
+void end_machine_run();
+
+// Whether SYS_EXIT was called since start_machine_run.
+bool exit_was_called();
+
+// The observer of a bounded run: at most `budget` words, stopped at SYS_EXIT, and every
+// register a multiple of 8 before each word.
+struct budget_run {
+    static constexpr bool observes = true;
+    std::uint64_t budget;
+    std::uint64_t words = 0;
+    bool before_word(const registers &r) {
+        check(((r.pc | r.sp | r.rp) & 7) == 0, "pc, sp and rp are multiples of 8");
+        return words++ < budget;
+    }
+    bool after_gate() const { return !exit_was_called(); }
+};

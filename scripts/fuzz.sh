@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer (in build-fuzz) and runs each of them,
+# all at once, for SECONDS seconds (default 60). Inputs found go to build-fuzz/runs/TARGET,
+# seeded from fuzz/corpus/TARGET; a crash is written as build-fuzz/runs/crash-TARGET-*.
+# At the end, each target's executions and findings; the status is 1 if any target failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+targets=(machine system_calls assembler disassembler)
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_FUZZ=ON -DQUARN_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+# Absolute paths: the machine targets run in a scratch directory of their own.
+root=$PWD
+runs=$root/build-fuzz/runs
+mkdir -p "$runs"
+declare -A extra=([assembler]="$root/examples $root/tests/programs")
+declare -A max_len=([machine]=65536 [system_calls]=320 [assembler]=16384 [disassembler]=65536)
+for t in "${targets[@]}"; do
+  mkdir -p "$runs/$t"
+  # shellcheck disable=SC2086
+  build-fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len="${max_len[$t]}" \
+    -print_final_stats=1 -artifact_prefix="$runs/crash-$t-" "$runs/$t" "$root/fuzz/corpus/$t" ${extra[$t]:-} \
+    >"$runs/$t.log" 2>&1 &
+done
+failed=0
+wait || true
+for t in "${targets[@]}"; do
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runs/$t.log" | tail -1)
+  crashes=$(find "$runs" -maxdepth 1 -name "crash-$t-*" | wc -l)
+  if grep -q '^stat::number_of_executed_units' "$runs/$t.log" && [ "$crashes" -eq 0 ]; then
+    echo "$t: ${executions} executions in ${seconds} s, nothing found"
+  else
+    echo "$t: FAILED after ${executions:-?} executions; see $runs/$t.log"; failed=1
+    find "$runs" -maxdepth 1 -name "crash-$t-*"
+  fi
+done
+exit $failed
