@@ -6,11 +6,12 @@
 #include "host/memory.hpp"
 
 bool read_image(const char *file_name) {
-    std::FILE *image = std::fopen(file_name, "rb");
+    std::FILE *image = std::fopen(file_name, "rbe");
     if (!image) return false;
     std::size_t n = std::fread(memory_bytes(), 1, MEMORY_SIZE, image);
-    // A directory opens for reading on this host and only fails here.
-    bool failed = std::ferror(image) != 0;
+    // A directory opens for reading on this host and only fails here. An empty file holds
+    // no program: its zero cells would call address 0 for ever.
+    bool failed = std::ferror(image) != 0 || n == 0;
     std::fclose(image);
     if (failed) return false;
     swap_cells(0, n);

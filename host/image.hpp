@@ -5,8 +5,8 @@
 #include "host/exit_status.hpp"
 
 // Reads the image file into memory from address 0 and converts its cells to host order.
-// Only the first MEMORY_SIZE bytes are read. Returns false when the file cannot be opened
-// or reading it fails; the machine must then not run.
+// Only the first MEMORY_SIZE bytes are read. Returns false when the file cannot be opened,
+// reading it fails or it is empty; the machine must then not run.
 bool read_image(const char *file_name);
 
 // read_image, or "cannot open image file." and status EXIT_NO_IMAGE.

@@ -5,9 +5,7 @@
 #include "services/files.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -137,23 +135,23 @@ service_result sys_read_file(cell p) {
 }
 
 struct line_piece {
-    std::size_t length; // the bytes before the first zero byte
+    std::size_t length; // the bytes read, zero bytes among them
     bool ends_with_line_feed;
 };
 
-// Reads at most size - 1 characters, up to and with a line feed, and a zero byte after
-// them. No character fits in a size of 0 or 1: fgets is not called, and only a size of 1
-// gets its zero byte, so nothing outside the buffer is touched.
+// Reads as fgets does, at most size - 1 characters, up to and with a line feed, and a zero
+// byte after them; but counts what it reads, so a zero byte in the line is a character
+// like any other. At the end of the file it stores nothing, and a size of 0 or 1 has no
+// room for a character: nothing outside the buffer is touched.
 static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE *stream) {
-    if (size < 2) {
-        if (size == 1) buffer[0] = '\0';
-        return {0, false};
+    std::size_t length = 0;
+    int c = 0;
+    while (length + 1 < size && (c = std::getc(stream)) != EOF) {
+        buffer[length++] = static_cast<unsigned char>(c);
+        if (c == '\n') break;
     }
-    static_assert(MEMORY_SIZE <= INT_MAX, "a clamped size fits the int of fgets");
-    char *text = reinterpret_cast<char *>(buffer);
-    if (!std::fgets(text, static_cast<int>(size), stream)) return {0, false};
-    std::size_t length = std::strlen(text);
-    return {length, length != 0 && text[length - 1] == '\n'};
+    if (length > 0 || size == 1) buffer[length] = '\0';
+    return {length, length != 0 && buffer[length - 1] == '\n'};
 }
 
 service_result sys_read_line(cell p) {

@@ -130,9 +130,9 @@ TEST_F(image_load_test, AShortLastCellFillsItsHighBytes) {
     EXPECT_EQ(cell_at(8), 0u);
 }
 
-TEST_F(image_load_test, AnEmptyImageLeavesMemoryZero) {
-    ASSERT_TRUE(load({}));
-    EXPECT_TRUE(std::all_of(std::begin(memory), std::end(memory), [](cell c) { return c == 0; }));
+TEST_F(image_load_test, AnEmptyImageIsRefused) {
+    EXPECT_FALSE(load({}));
+    EXPECT_FALSE(read_image("/dev/null"));
 }
 
 TEST_F(image_load_test, OnlyTheFirstMebibyteIsUsed) {

@@ -57,7 +57,8 @@ TEST_F(command_line_test, FurtherArgumentsAreIgnored) {
 
 TEST_F(command_line_test, ImagesThatCannotBeReadAreNotRun) {
     std::filesystem::create_directory(dir.path() / "folder");
-    for (const char *name : {"no-such-file", "folder", "''"}) {
+    write_text_file(dir.path() / "empty.img", "");
+    for (const char *name : {"no-such-file", "folder", "''", "empty.img", "/dev/null"}) {
         process_result r = quarn(name);
         EXPECT_EQ(r.status, 2) << name;
         EXPECT_EQ(r.err, "cannot open image file.\n") << name;

@@ -6,6 +6,7 @@
 #include "core/machine.hpp"
 #include "core/opcodes.hpp"
 #include "host/exit_status.hpp"
+#include "host/standard_streams.hpp"
 #include "services/gate_table.hpp"
 #include "tools/assembler.hpp"
 #include "tools/word_text.hpp"
@@ -75,6 +76,7 @@ static void print_mnemonics() {
 }
 
 int main(int argc, char **argv) {
+    ensure_standard_streams();
     arguments args = parse_arguments(argc, argv,
                                      {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true},
                                       {'I', "include-dir", true}, {'h', "help", false}, {0, "mnemonics", false},
@@ -105,12 +107,18 @@ int main(int argc, char **argv) {
     }
 
     std::vector<source_text> sources;
+    std::size_t room = MAX_INPUT_BYTES; // for the sources and their includes together
     for (const std::string &name : args.operands) {
-        std::optional<std::string> text = read_whole_file(name);
+        std::optional<std::string> text = read_whole_file(name, room + 1);
         if (!text) {
             tool_error("quarn-asm", "cannot read '" + name + "'");
             return EXIT_USAGE;
         }
+        if (text->size() > room) {
+            tool_error("quarn-asm", "'" + name + "' brings the source past 64 MiB");
+            return EXIT_USAGE;
+        }
+        room -= text->size();
         sources.push_back({name == "-" ? "<stdin>" : name, std::move(*text)});
     }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +19,7 @@
 #include "core/word_format.hpp"
 #include "services/gate_table.hpp"
 #include "tools/names.hpp"
+#include "tools/tool_support.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
@@ -27,6 +27,9 @@ namespace {
 constexpr int MAX_INCLUDE_DEPTH = 16;
 constexpr std::size_t MAX_MACRO_DEPTH = 32;    // a macro that uses itself stops here
 constexpr std::size_t MAX_EXPANSIONS = 100000; // per pass, so that no macro can expand without end
+// Every include counts, the same file again too: the text assembled stays bounded even
+// when a file includes another many times over.
+constexpr std::size_t MAX_INCLUDES = 10000;
 constexpr int MAX_NESTING = 100; // parentheses and unary operators, so that no line can exhaust the stack
 constexpr cell PLAIN_RETURN = make_packed_word({}, true);
 
@@ -273,6 +276,7 @@ class assembler {
     void expand_macro(token use, const macro_definition &macro, line_cursor &cursor, int depth);
     std::string expansion_note(int expansion) const;
     int add_file(std::string name, std::string text);
+    void count_include(int file, position where);
 
     // Placing cells and bytes
     void add_op(unsigned op, position where);
@@ -302,6 +306,9 @@ class assembler {
     std::deque<std::vector<std::string_view>> file_lines_; // a deque: includes add files while a file is read
     std::map<std::string, int> file_index_;
     std::set<int> included_; // the files included in this pass
+    std::size_t sources_bytes_ = 0;  // the sources given, once
+    std::size_t included_bytes_ = 0; // the text that the includes of this pass brought
+    std::size_t includes_ = 0;
     std::map<std::string, symbol_entry, std::less<>> symbols_;
     std::vector<unsigned char> bytes_ = std::vector<unsigned char>(MEMORY_SIZE, 0);
     cell here_ = 0;
@@ -791,6 +798,7 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
         if (depth >= MAX_INCLUDE_DEPTH) fail(where, "includes nested too deeply");
         std::string path = find_include(unquote(a, cursor), file, cursor.where(a.column));
         int included = open_file(path, cursor.where(a.column));
+        count_include(included, cursor.where(a.column));
         if (included_.insert(included).second) assemble_source(included, depth + 1); // once per program
     } else {
         fail(where, "unknown directive " + in_quotes(d));
@@ -819,13 +827,21 @@ std::string assembler::find_include(const std::string &name, int including_file,
 int assembler::open_file(const std::string &path, position where) {
     auto known = file_index_.find(path);
     if (known != file_index_.end()) return known->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail(where, "cannot read include file " + in_quotes(path));
-    std::ostringstream text;
-    text << in.rdbuf();
-    int index = add_file(path, text.str());
+    std::size_t room = MAX_INPUT_BYTES - std::min(MAX_INPUT_BYTES, sources_bytes_ + included_bytes_);
+    // "./-": a file of that name, not standard input.
+    std::optional<std::string> text = read_whole_file(path == "-" ? "./-" : path, room + 1);
+    if (!text) fail(where, "cannot read include file " + in_quotes(path));
+    if (text->size() > room) fail(where, "include file " + in_quotes(path) + " would bring the source past 64 MiB");
+    int index = add_file(path, std::move(*text));
     file_index_[path] = index;
     return index;
+}
+
+void assembler::count_include(int file, position where) {
+    included_bytes_ += texts_[static_cast<std::size_t>(file)].size();
+    if (sources_bytes_ + included_bytes_ > MAX_INPUT_BYTES)
+        fail(where, "include of " + in_quotes(file_names_[file]) + " brings the source past 64 MiB");
+    if (++includes_ > MAX_INCLUDES) fail(where, "more than " + std::to_string(MAX_INCLUDES) + " includes");
 }
 
 int assembler::add_file(std::string name, std::string text) {
@@ -1078,13 +1094,17 @@ void assembler::report(const assembly_error &e) {
 }
 
 assembly assembler::run(const std::vector<source_text> &sources) {
-    for (const source_text &s : sources) add_file(s.name, s.text);
+    for (const source_text &s : sources) {
+        add_file(s.name, s.text);
+        sources_bytes_ += s.text.size();
+    }
     for (const symbol &constant : predefined_constants())
         symbols_.insert_or_assign(constant.name, symbol_entry{constant.address, true, false, std::nullopt});
 
     for (pass_ = 1; pass_ <= 2 && errors_.empty(); pass_++) {
         std::fill(bytes_.begin(), bytes_.end(), 0);
         here_ = end_ = 0;
+        included_bytes_ = includes_ = 0;
         word_ = open_word{};
         scope_.clear();
         included_.clear();

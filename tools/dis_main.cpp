@@ -3,6 +3,7 @@
 
 #include "host/exit_status.hpp"
 #include "host/memory.hpp"
+#include "host/standard_streams.hpp"
 #include "tools/disassembler.hpp"
 #include "tools/tool_support.hpp"
 
@@ -19,6 +20,7 @@ static constexpr const char *HELP =
     "      --version           show the version\n";
 
 int main(int argc, char **argv) {
+    ensure_standard_streams();
     arguments args = parse_arguments(argc, argv, {{'s', "symbols", true}, {'o', "output", true}, {'h', "help", false}, {0, "version", false}});
     if (args.error.empty() && args.has("help")) {
         std::fputs(USAGE, stdout);
@@ -36,7 +38,7 @@ int main(int argc, char **argv) {
         return EXIT_USAGE;
     }
     const std::string &name = args.operands[0];
-    std::optional<std::string> bytes = read_whole_file(name);
+    std::optional<std::string> bytes = read_whole_file(name, MEMORY_SIZE + 1); // one more tells a longer file
     if (!bytes) {
         tool_error("quarn-dis", "cannot read '" + name + "'");
         return EXIT_USAGE;

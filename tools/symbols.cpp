@@ -53,6 +53,10 @@ std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std
         error = "cannot read '" + name + "'";
         return std::nullopt;
     }
+    if (text->size() > MAX_INPUT_BYTES) {
+        error = "'" + name + "' is larger than 64 MiB";
+        return std::nullopt;
+    }
     return parse_symbols(*text, name, error);
 }
 

@@ -1,8 +1,12 @@
 #include "tools/tool_support.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tools/version.hpp"
@@ -54,28 +58,86 @@ arguments parse_arguments(int argc, char **argv, std::initializer_list<option_ki
     return result;
 }
 
-std::optional<std::string> read_whole_file(const std::string &name) {
-    std::FILE *f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+std::optional<std::string> read_whole_file(const std::string &name, std::size_t limit) {
+    std::FILE *f = name == "-" ? stdin : std::fopen(name.c_str(), "rbe");
     if (!f) return std::nullopt;
     std::string bytes;
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    while (bytes.size() < limit &&
+           (n = std::fread(buffer, 1, std::min(sizeof buffer, limit - bytes.size()), f)) > 0)
+        bytes.append(buffer, n);
     bool failed = std::ferror(f) != 0;
     if (f != stdin) std::fclose(f);
     if (failed) return std::nullopt;
     return bytes;
 }
 
-bool write_whole_file(const std::string &name, std::string_view bytes) {
-    std::string temporary = name + ".tmp-" + std::to_string(getpid());
-    std::FILE *f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return false;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    written = std::fclose(f) == 0 && written;
-    if (written && std::rename(temporary.c_str(), name.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
+namespace {
+
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// The file that a chain of symbolic links ends at, which need not exist yet; none for a
+// chain that does not end.
+std::optional<std::filesystem::path> link_target(std::filesystem::path path) {
+    for (int links = 0; links < MAX_LINKS_FOLLOWED; links++) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+        std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A device or a FIFO: the output is that very node, so it is opened and written.
+bool write_in_place(const std::filesystem::path &path, std::string_view bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    bool written = write_all(fd, bytes);
+    return close(fd) == 0 && written;
+}
+
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// mkstemp's name is unique and made with O_EXCL, so no link that someone placed in the
+// directory beforehand can redirect the write.
+bool replace_file(const std::filesystem::path &path, std::string_view bytes, const struct stat *old) {
+    std::filesystem::path directory = path.parent_path().empty() ? "." : path.parent_path();
+    std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool written = fchmod(fd, old ? old->st_mode & 07777 : new_file_mode()) == 0 && write_all(fd, bytes) &&
+                   fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    unlink(temporary.c_str());
     return false;
+}
+
+} // namespace
+
+bool write_whole_file(const std::string &name, std::string_view bytes) {
+    std::optional<std::filesystem::path> path = link_target(name);
+    if (!path) return false;
+    struct stat status;
+    if (stat(path->c_str(), &status) != 0) return errno == ENOENT && replace_file(*path, bytes, nullptr);
+    if (!S_ISREG(status.st_mode)) return write_in_place(*path, bytes);
+    return replace_file(*path, bytes, &status);
 }
 
 bool is_standard_output(const std::optional<std::string> &name) { return !name || *name == "-"; }

@@ -1,6 +1,7 @@
 // What the three tools share on the host side: their command lines and their files.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -27,11 +28,19 @@ struct arguments {
 // A value follows its option as the next argument, or as "-oVALUE" / "--output=VALUE".
 arguments parse_arguments(int argc, char **argv, std::initializer_list<option_kind> kinds);
 
-// The bytes of a file, or of standard input for "-"; none when it cannot be read.
-std::optional<std::string> read_whole_file(const std::string &name);
+// The most that a tool reads from one input, or the assembler from its sources and
+// includes together: a device without end (/dev/zero) cannot exhaust memory.
+inline constexpr std::size_t MAX_INPUT_BYTES = std::size_t{64} << 20;
 
-// Writes a file in full or not at all: to a temporary name beside it, renamed when
-// complete. False, with nothing left behind, when that fails.
+// The first `limit` bytes of a file, or of standard input for "-"; none when it cannot be
+// read. A caller that asks for one byte more than it takes can tell a longer file.
+std::optional<std::string> read_whole_file(const std::string &name, std::size_t limit = MAX_INPUT_BYTES + 1);
+
+// Writes an output file in full or not at all. A symbolic link is followed to the file it
+// names. A device or a FIFO is written in place. A regular file (or a new one) is written
+// to a temporary file of a unique name in the same directory, flushed to the disk and
+// renamed over it only then; on any failure the temporary file is removed and the old
+// file is as it was. The new file keeps the old one's mode. False on any failure.
 bool write_whole_file(const std::string &name, std::string_view bytes);
 
 // Whether an -o option (or none) sends a tool's output to standard output: no name, or "-".

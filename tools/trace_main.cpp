@@ -13,7 +13,9 @@
 #include "core/machine.hpp"
 #include "host/exit_status.hpp"
 #include "host/image.hpp"
+#include "host/standard_streams.hpp"
 #include "services/console.hpp"
+#include "services/system_call.hpp"
 #include "tools/symbols.hpp"
 #include "tools/tool_support.hpp"
 #include "tools/word_text.hpp"
@@ -42,7 +44,8 @@ constexpr const char *HELP =
     "\n"
     "IMAGE is a file: standard input is the program's console.\n"
     "The status is the program's (0 at SYS_EXIT), 1 for a usage error, 2 when the image\n"
-    "cannot be opened or read, and 4 when a limit stopped the run.\n";
+    "cannot be opened or read, 3 when the trace or the program's output was lost, and 4\n"
+    "when a limit stopped the run.\n";
 
 struct tracer {
     static constexpr bool observes = true;
@@ -120,6 +123,28 @@ std::optional<std::uint64_t> count_value(const std::string &text) {
     return n;
 }
 
+// Where the trace goes, for the end of the run.
+std::FILE *trace_stream = stderr;
+std::string trace_name = "standard error";
+
+// Whether every line of the trace reached its file; the file is closed.
+bool trace_written() {
+    bool written = std::fflush(trace_stream) == 0 && !std::ferror(trace_stream);
+    if (trace_stream != stderr && trace_stream != stdout) written = std::fclose(trace_stream) == 0 && written;
+    trace_stream = nullptr;
+    return written;
+}
+
+// The end of a run, at SYS_EXIT or at a limit: a lost trace is reported and gives
+// EXIT_LOST_OUTPUT, whatever the program's status.
+[[noreturn]] void end_traced_run(int status) {
+    if (!trace_written()) {
+        tool_error("quarn-trace", "cannot write the trace to " + trace_name);
+        status = EXIT_LOST_OUTPUT;
+    }
+    std::exit(status);
+}
+
 int usage_error(const std::string &message) {
     tool_error("quarn-trace", message);
     std::fputs(USAGE, stderr);
@@ -129,6 +154,7 @@ int usage_error(const std::string &message) {
 } // namespace
 
 int main(int argc, char **argv) {
+    ensure_standard_streams();
     arguments args = parse_arguments(argc, argv,
                                      {{'o', "output", true}, {'n', "limit", true}, {0, "run-limit", true},
                                       {0, "from", true}, {'s', "symbols", true}, {'h', "help", false},
@@ -169,26 +195,31 @@ int main(int argc, char **argv) {
     }
     if (args.has("output") && args.options["output"] == "-") {
         observer.out = stdout;
+        trace_stream = stdout;
+        trace_name = "standard output";
     } else if (args.has("output")) {
-        observer.out = std::fopen(args.options["output"].c_str(), "w");
+        // Close-on-exec: a shell command of the program must not write into the trace.
+        observer.out = std::fopen(args.options["output"].c_str(), "we");
         if (!observer.out) {
             tool_error("quarn-trace", "cannot write '" + args.options["output"] + "'");
             return EXIT_USAGE;
         }
+        trace_stream = observer.out;
+        trace_name = "'" + args.options["output"] + "'";
     }
 
     // As quarn starts the machine: the same load, console and registers. SYS_EXIT ends the
-    // process through exit(), which flushes the trace stream with every other.
+    // process through end_traced_run once the program's files and output are settled.
     const std::string &image = args.operands[0];
     if (!read_image(image.c_str())) {
         tool_error("quarn-trace", "cannot open image file '" + image + "'");
         return EXIT_NO_IMAGE;
     }
     prepare_console();
+    machine_exit = end_traced_run;
     execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
 
-    std::fflush(observer.out);
     std::fprintf(stderr, "quarn-trace: stopped after %llu words run, %llu traced\n",
                  static_cast<unsigned long long>(observer.run), static_cast<unsigned long long>(observer.traced));
-    std::exit(EXIT_STOPPED);
+    end_traced_run(EXIT_STOPPED);
 }
