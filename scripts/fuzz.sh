@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (in build-fuzz) and runs each of them,
-# all at once, for SECONDS seconds (default 60). Inputs found go to build-fuzz/runs/TARGET,
-# seeded from fuzz/corpus/TARGET; a crash is written as build-fuzz/runs/crash-TARGET-*.
-# At the end, each target's executions and findings; the status is 1 if any target failed.
+# all at once, for SECONDS seconds (default 60); 0 runs each over its seed corpus once.
+# Inputs found go to build-fuzz/runs/TARGET, seeded from fuzz/corpus/TARGET; a crash is
+# written as build-fuzz/runs/crash-TARGET-*. At the end, each target's executions and
+# findings; the status is 1 if any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -20,7 +21,9 @@ declare -A max_len=([machine]=65536 [system_calls]=320 [assembler]=16384 [disass
 for t in "${targets[@]}"; do
   mkdir -p "$runs/$t"
   # shellcheck disable=SC2086
-  build-fuzz/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len="${max_len[$t]}" \
+  limit=(-max_total_time="$seconds")
+  [ "$seconds" -eq 0 ] && limit=(-runs=0)
+  build-fuzz/fuzz/fuzz_$t "${limit[@]}" -timeout=20 -rss_limit_mb=4096 -max_len="${max_len[$t]}" \
     -print_final_stats=1 -artifact_prefix="$runs/crash-$t-" "$runs/$t" "$root/fuzz/corpus/$t" ${extra[$t]:-} \
     >"$runs/$t.log" 2>&1 &
 done

@@ -378,6 +378,10 @@ TEST_F(files_test, ReadLineGivesPiecesAndTheEndOfTheFile) {
         {"a carriage return stays", "a\r\n", 80, {{2, TRUE_FLAG, "a\r"}, {0, 0, ""}}},
         {"a piece that fills u1 + 1 at the end", "abcd", 3, {{4, TRUE_FLAG, "abcd"}, {0, 0, ""}}},
         {"one line feed only", "\n\n", 80, {{0, TRUE_FLAG, ""}, {0, TRUE_FLAG, ""}, {0, 0, ""}}},
+        {"a zero byte is a character of the line",
+         std::string("abc\0def\nxy", 10),
+         80,
+         {{7, TRUE_FLAG, std::string("abc\0def", 7)}, {2, 0, "xy"}, {0, 0, ""}}},
     };
     for (const row &r : rows) {
         write_text_file("lines", r.file);

@@ -316,7 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
         error_case{".include \"missing.qasm\"", "test.qasm:1:10: error: cannot find include file 'missing.qasm' (searched .)"},
         error_case{"9lives: dup", "test.qasm:1:1: error: '9lives' is not a valid name"},
         error_case{"lit " + std::string(5000, '(') + "1" + std::string(5000, ')'),
-                   "test.qasm:1:105: error: expression nested too deeply"}),
+                   "test.qasm:1:105: error: expression nested too deeply"},
+        error_case{"lit " + std::string(200000, '-') + "1", "test.qasm:1:105: error: expression nested too deeply"},
+        error_case{"lit " + std::string(60, '~') + std::string(60, '-') + "1",
+                   "test.qasm:1:105: error: expression nested too deeply"},
+        error_case{".include \"/dev/zero\"",
+                   "test.qasm:1:10: error: include file '/dev/zero' would bring the source past 64 MiB"}),
     error_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -379,6 +384,16 @@ TEST(assembler, MacrosThatExpandWithoutEndStop) {
     ASSERT_FALSE(program.errors.empty());
     EXPECT_NE(program.errors[0].find("error: more than 100000 macro expansions (in macro 'm"), std::string::npos)
         << program.errors[0];
+}
+
+TEST(assembler, IncludesAreCountedEveryTime) {
+    scratch_directory dir;
+    write_text_file("empty.qasm", "");
+    std::string source;
+    for (int i = 0; i < 10001; i++) source += ".include \"empty.qasm\"\n";
+    EXPECT_EQ(assemble_text(source).errors,
+              (std::vector<std::string>{"test.qasm:10001:10: error: more than 10000 includes"}));
+    EXPECT_TRUE(assemble_text(source.substr(source.find('\n') + 1)).errors.empty());
 }
 
 TEST(assembler, ReportsEveryBadLineUpToALimit) {

@@ -161,6 +161,20 @@ TEST(disassembler, SymbolsThatNameNoCellAreNotedAndLeftOut) {
     expect_round_trip(image, symbols);
 }
 
+TEST(disassembler, SymbolsWithPredefinedNamesAreRenamedAndTheImageNameIsEscaped) {
+    std::vector<unsigned char> image = cells_to_bytes({make_call_word(8), make_call_word(16), make_call_word(0)});
+    std::vector<symbol> symbols = {{"SYS_EXIT", 0}, {"MEMORY_SIZE", 8}, {"SYS_EXIT_", 16}};
+    std::string listing = disassemble(image, symbols, "two\nlines\\");
+    EXPECT_EQ(listing.substr(0, listing.find('\n') + 1), "; two\\x0Alines\\\\: 24 bytes\n");
+    EXPECT_NE(listing.find("; symbol SYS_EXIT is a predefined name; its label here is SYS_EXIT__\n"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("MEMORY_SIZE_:\n        call SYS_EXIT_ "), std::string::npos) << listing;
+    EXPECT_NE(listing.find("SYS_EXIT_:\n        call SYS_EXIT__ "), std::string::npos) << listing;
+    assembly again = assemble_text(listing, "listing.qasm");
+    EXPECT_EQ(again.errors, std::vector<std::string>{}) << listing;
+    EXPECT_TRUE(again.bytes == image) << listing;
+}
+
 // ---- quarn-dis as a command --------------------------------------------------------------
 
 class dis_command : public ::testing::Test {
@@ -196,6 +210,8 @@ TEST_F(dis_command, ReportsWhatItCannotUse) {
         {"a.img b.img", "quarn-dis: one image only\n"},
         {"missing.img", "quarn-dis: cannot read 'missing.img'\n"},
         {"big.img", "quarn-dis: 'big.img' is larger than 1 MiB: quarn loads only its first 1048576 bytes\n"},
+        {"/dev/zero", "quarn-dis: '/dev/zero' is larger than 1 MiB: quarn loads only its first 1048576 bytes\n"},
+        {"-s /dev/zero ok.img", "quarn-dis: '/dev/zero' is larger than 64 MiB\n"},
         {"-s bad.sym ok.img", "quarn-dis: bad.sym:2: error: not a symbol line (a name and an address)\n"},
         {"-s missing.sym ok.img", "quarn-dis: cannot read 'missing.sym'\n"},
     };
