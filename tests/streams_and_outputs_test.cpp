@@ -169,8 +169,14 @@ const output_case output_cases[] = {
          EXPECT_EQ(entries("ro"), std::vector<std::string>{"out.img"});
          fs::permissions("ro", fs::perms(0755));
      }},
-    {"a full device reports the failure", "/dev/full", [] { return std::string(); }, 1,
-     [](const std::string &) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+    // A node of its own where it can be made: a tool that replaced its output by a file
+    // would otherwise replace /dev/full itself when run as root.
+    {"a full device reports the failure", "full",
+     [] {
+         if (mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) fs::create_symlink("/dev/full", "full");
+         return std::string();
+     },
+     1, [](const std::string &) { EXPECT_TRUE(fs::is_character_file("full")); }},
 };
 
 class tool_output : public ::testing::TestWithParam<output_case> {};
@@ -182,8 +188,9 @@ TEST_P(tool_output, IsWrittenWholeAndInItsPlace) {
     write_text_file("program.qasm", source);
     std::string skip = c.prepare();
     if (!skip.empty()) GTEST_SKIP() << skip;
-    // A FIFO needs a reader before anything can be written into it.
-    std::string reader = fs::is_fifo(c.output) ? "cat " + c.output + " > got & " : "";
+    // A FIFO needs a reader before anything can be written into it; one that never gets a
+    // writer (the FIFO replaced by a file) gives up.
+    std::string reader = fs::is_fifo(c.output) ? "timeout 10 cat " + c.output + " > got & " : "";
     process_result r = run_process(reader + shell_quote(QUARN_ASM_BINARY) + " -o " + c.output + " program.qasm; s=$?; wait; exit $s",
                                    dir.path());
     EXPECT_EQ(r.status, c.status) << r.err;

@@ -1,0 +1,43 @@
+// The Forth system's text interpreter on arbitrary input: the image that the build makes
+// runs in-process with the input as its console lines, for a budget of words, with the
+// stubs of every machine run here (no exit, no command, files in the scratch directory).
+// Whatever the lines say, the registers stay multiples of 8 and the sanitizers see no
+// fault in the host.
+#include <cstdio>
+#include <iterator>
+#include <fstream>
+#include <vector>
+
+#include "core/execute.hpp"
+#include "core/machine.hpp"
+#include "fuzz/fuzz_support.hpp"
+
+namespace {
+
+constexpr std::uint64_t WORD_BUDGET = 500000; // a few dozen lines of input
+
+std::vector<unsigned char> read_forth_image() {
+    std::ifstream in(QUARN_FORTH_IMAGE, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    check(!bytes.empty() && bytes.size() <= MEMORY_SIZE, "the Forth image " QUARN_FORTH_IMAGE " is there");
+    return bytes;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    static const std::vector<unsigned char> forth = (prepare_machine_runs(), read_forth_image());
+    start_machine_run();
+    {
+        std::ofstream console(".console", std::ios::binary);
+        console.write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
+    }
+    check(std::freopen(".console", "r", stdin) != nullptr, "the console input opens");
+    std::copy(forth.begin(), forth.end(), memory_bytes());
+    swap_cells(0, forth.size());
+    budget_run observer{WORD_BUDGET};
+    registers end = execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
+    check(((end.pc | end.sp | end.rp) & 7) == 0, "pc, sp and rp are multiples of 8 at the end");
+    end_machine_run();
+    return 0;
+}
