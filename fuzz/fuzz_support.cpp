@@ -12,6 +12,11 @@
 #include "services/files.hpp"
 #include "services/system_call.hpp"
 
+#if defined(QUARN_FUZZ_COVERAGE)
+__attribute__((section("__libfuzzer_extra_counters")))
+#endif
+std::uint8_t machine_edges[MACHINE_EDGE_COUNTERS];
+
 namespace {
 
 bool exit_called = false;

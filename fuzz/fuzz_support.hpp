@@ -31,14 +31,28 @@ void end_machine_run();
 // Whether SYS_EXIT was called since start_machine_run.
 bool exit_was_called();
 
+// Counters of the machine program's own paths: one per pair of successive pc values,
+// hashed. With libFuzzer they are coverage beside the host's, so inputs that take a fixed
+// program (the Forth interpreter) somewhere new are kept, not only those that reach new
+// host code. A run of arbitrary images leaves them alone: every image has paths of its
+// own, and they would swamp the host's coverage.
+inline constexpr std::size_t MACHINE_EDGE_COUNTERS = 1 << 16;
+extern std::uint8_t machine_edges[MACHINE_EDGE_COUNTERS];
+
 // The observer of a bounded run: at most `budget` words, stopped at SYS_EXIT, and every
 // register a multiple of 8 before each word.
 struct budget_run {
     static constexpr bool observes = true;
     std::uint64_t budget;
+    bool counts_edges = false;
     std::uint64_t words = 0;
+    cell previous_pc = 0;
     bool before_word(const registers &r) {
         check(((r.pc | r.sp | r.rp) & 7) == 0, "pc, sp and rp are multiples of 8");
+        if (counts_edges) {
+            machine_edges[((previous_pc * 0x9E3779B1) ^ r.pc) / CELL_SIZE % MACHINE_EDGE_COUNTERS]++;
+            previous_pc = r.pc;
+        }
         return words++ < budget;
     }
     bool after_gate() const { return !exit_was_called(); }
