@@ -121,7 +121,7 @@ bool replace_file(const std::filesystem::path &path, std::string_view bytes, con
     std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool written = fchmod(fd, old ? old->st_mode & 07777 : new_file_mode()) == 0 && write_all(fd, bytes) &&
+    bool written = fchmod(fd, old ? old->st_mode & 0777 : new_file_mode()) == 0 && write_all(fd, bytes) &&
                    fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;

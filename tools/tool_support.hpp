@@ -40,7 +40,7 @@ std::optional<std::string> read_whole_file(const std::string &name, std::size_t 
 // names. A device or a FIFO is written in place. A regular file (or a new one) is written
 // to a temporary file of a unique name in the same directory, flushed to the disk and
 // renamed over it only then; on any failure the temporary file is removed and the old
-// file is as it was. The new file keeps the old one's mode. False on any failure.
+// file is as it was. The new file keeps the old one's permissions. False on any failure.
 bool write_whole_file(const std::string &name, std::string_view bytes);
 
 // Whether an -o option (or none) sends a tool's output to standard output: no name, or "-".
