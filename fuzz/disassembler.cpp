@@ -1,6 +1,7 @@
 // The disassembler on an arbitrary image and symbol file: its text must assemble, without
 // error, to the very bytes of the image. The input is a two-byte length n (low byte first),
-// n bytes of symbol file, whose first line also serves as the image's name, and the image.
+// n bytes of symbol file, whose first line (a line feed at its start included) also serves
+// as the image's name, and the image.
 #include <algorithm>
 #include <string>
 #include <vector>
