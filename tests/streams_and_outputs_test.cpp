@@ -95,7 +95,10 @@ struct output_case {
     std::string (*prepare)();            // in the test's directory; gives a reason to skip, or ""
     int status;
     void (*check)(const std::string &image); // what holds afterwards
+    bool unprivileged = false;           // permissions must stop the tool: never run it as root
 };
+
+void PrintTo(const output_case &c, std::ostream *out) { *out << c.what; }
 
 std::vector<std::string> entries(const fs::path &directory) {
     std::vector<std::string> names;
@@ -157,7 +160,6 @@ const output_case output_cases[] = {
      }},
     {"a read-only directory leaves the old file", "ro/out.img",
      [] {
-         if (running_as_root()) return std::string("permissions do not stop root");
          fs::create_directory("ro");
          write_text_file("ro/out.img", "old");
          fs::permissions("ro", fs::perms(0555));
@@ -168,7 +170,8 @@ const output_case output_cases[] = {
          EXPECT_EQ(read_text_file("ro/out.img"), "old");
          EXPECT_EQ(entries("ro"), std::vector<std::string>{"out.img"});
          fs::permissions("ro", fs::perms(0755));
-     }},
+     },
+     true},
     // A node of its own where it can be made: a tool that replaced its output by a file
     // would otherwise replace /dev/full itself when run as root.
     {"a full device reports the failure", "full",
@@ -188,10 +191,17 @@ TEST_P(tool_output, IsWrittenWholeAndInItsPlace) {
     write_text_file("program.qasm", source);
     std::string skip = c.prepare();
     if (!skip.empty()) GTEST_SKIP() << skip;
+    // Root passes every permission check: the tool then runs as the user nobody.
+    std::string user;
+    if (c.unprivileged && running_as_root()) {
+        if (run_process("command -v setpriv", dir.path()).status != 0) GTEST_SKIP() << "permissions do not stop root, and setpriv is missing";
+        user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
     // A FIFO needs a reader before anything can be written into it; one that never gets a
     // writer (the FIFO replaced by a file) gives up.
     std::string reader = fs::is_fifo(c.output) ? "timeout 10 cat " + c.output + " > got & " : "";
-    process_result r = run_process(reader + shell_quote(QUARN_ASM_BINARY) + " -o " + c.output + " program.qasm; s=$?; wait; exit $s",
+    process_result r = run_process(reader + user + shell_quote(QUARN_ASM_BINARY) + " -o " + c.output +
+                                       " program.qasm; s=$?; wait; exit $s",
                                    dir.path());
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status != 0) {
