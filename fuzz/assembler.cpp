@@ -8,7 +8,8 @@
 #include "tools/disassembler.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const bool prepared = (prepare_machine_runs(), true); // includes resolve in the scratch directory
+    static const bool prepared =
+        (prepare_machine_runs(), true); // includes resolve in the scratch directory
     (void)prepared;
     std::string text(reinterpret_cast<const char *>(data), size);
     assembly program = assemble({{"fuzz.qasm", text}});
@@ -18,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     listing_text(program);
     std::string error;
-    std::optional<std::vector<symbol>> labels = parse_symbols(symbol_text(program.labels), "fuzz.sym", error);
-    check(labels && labels->size() == program.labels.size(), "the symbol file of a program reads back whole");
+    std::optional<std::vector<symbol>> labels =
+        parse_symbols(symbol_text(program.labels), "fuzz.sym", error);
+    check(labels && labels->size() == program.labels.size(),
+          "the symbol file of a program reads back whole");
 
     std::string source = disassemble(program.bytes, *labels, "fuzz.img");
     assembly again = assemble({{"disassembled.qasm", source}});

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<unsigned char> image(image_start, image_start + image_bytes);
 
     std::string error;
-    std::vector<symbol> symbols = parse_symbols(symbol_file, "fuzz.sym", error).value_or(std::vector<symbol>{});
+    std::vector<symbol> symbols =
+        parse_symbols(symbol_file, "fuzz.sym", error).value_or(std::vector<symbol>{});
     std::string title = symbol_file.substr(0, symbol_file.find('\n', 1));
 
     std::string source = disassemble(image, symbols, title);

@@ -4,8 +4,8 @@
 // Whatever the lines say, the registers stay multiples of 8 and the sanitizers see no
 // fault in the host.
 #include <cstdio>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/execute.hpp"
@@ -18,8 +18,10 @@ constexpr std::uint64_t WORD_BUDGET = 500000; // a few dozen lines of input
 
 std::vector<unsigned char> read_forth_image() {
     std::ifstream in(QUARN_FORTH_IMAGE, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    check(!bytes.empty() && bytes.size() <= MEMORY_SIZE, "the Forth image " QUARN_FORTH_IMAGE " is there");
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+    check(!bytes.empty() && bytes.size() <= MEMORY_SIZE,
+          "the Forth image " QUARN_FORTH_IMAGE " is there");
     return bytes;
 }
 

@@ -33,7 +33,8 @@ void empty_scratch_directory() {
     DIR *dir = opendir(".");
     if (!dir) return;
     while (dirent *entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) unlink(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            unlink(entry->d_name);
     }
     closedir(dir);
 }

@@ -32,30 +32,33 @@ constexpr cell END_NAME = 0xFFFFC;  // "tail", the last four bytes of memory
 
 constexpr char LINES_TEXT[] = "abc\0def\nxy\r\n\nlast";
 
-constexpr cell CALL_NUMBERS[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,          12,
+constexpr cell CALL_NUMBERS[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,          11,      12,
                                  13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 0x100000002, ALL_ONES};
 
 constexpr cell ARGUMENTS[] = {
     // file ids, access modes and small counts
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
     // lengths
-    sizeof LINES_TEXT - 1, 255, 256, 257, 0xFFFFF, 0x100000, 0x100001, 0x100004, ALL_ONES, ALL_ONES - 1,
-    0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000, cell{1} << 63,
+    sizeof LINES_TEXT - 1, 255, 256, 257, 0xFFFFF, 0x100000, 0x100001, 0x100004, ALL_ONES,
+    ALL_ONES - 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x100000000, cell{1} << 63,
     // addresses
     NAME, OTHER_NAME, PATH_NAME, LINES, LONG_NAME, END_NAME, NAME | cell{1} << 40, 0xFFFF8, 0xFFFFF,
     INITIAL_SP - 64, INITIAL_SP};
 
-constexpr cell STACK_POINTERS[] = {INITIAL_SP - 64, INITIAL_SP, 0,          8,        0x20,
-                                   0xFFFE0,         0xFFFF8,    0x100000,   NAME - 16, LINES,
+constexpr cell STACK_POINTERS[] = {INITIAL_SP - 64, INITIAL_SP,        0,        8,         0x20,
+                                   0xFFFE0,         0xFFFF8,           0x100000, NAME - 16, LINES,
                                    LONG_NAME - 8,   0xFFFFFFFFFFF00040};
 
 constexpr std::size_t STEP_BYTES = 5;
 constexpr std::size_t MAX_STEPS = 64;
 
-template <class Table> cell pick(const Table &table, std::uint8_t byte) { return table[byte % std::size(table)]; }
+template <class Table> cell pick(const Table &table, std::uint8_t byte) {
+    return table[byte % std::size(table)];
+}
 
 void put_text(cell address, const char *text, std::size_t length) {
-    for (std::size_t i = 0; i < length; i++) byte_at(address + i) = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < length; i++)
+        byte_at(address + i) = static_cast<unsigned char>(text[i]);
 }
 
 void prepare_texts() {
@@ -63,7 +66,8 @@ void prepare_texts() {
     put_text(OTHER_NAME, "other", 5);
     put_text(PATH_NAME, "a/b", 3);
     put_text(LINES, LINES_TEXT, sizeof LINES_TEXT - 1);
-    for (cell i = 0; i < 257; i++) byte_at(LONG_NAME + i) = 'n';
+    for (cell i = 0; i < 257; i++)
+        byte_at(LONG_NAME + i) = 'n';
     put_text(END_NAME, "tail", 4);
 }
 
@@ -95,7 +99,8 @@ void check_only_changeable_cells_changed(const changeable &allowed) {
         if (std::memcmp(memory + chunk, before + chunk, CHUNK * sizeof(cell)) == 0) continue;
         for (std::size_t i = chunk; i < chunk + CHUNK; i++) {
             if (memory[i] != before[i])
-                check(allowed.holds(i * CELL_SIZE), "a call changes only its own cells and the buffer it reads into");
+                check(allowed.holds(i * CELL_SIZE),
+                      "a call changes only its own cells and the buffer it reads into");
         }
     }
 }
@@ -106,7 +111,8 @@ void run_step(const std::uint8_t *step) {
     cell number = pick(CALL_NUMBERS, step[0]);
     cell p = pick(STACK_POINTERS, step[4]);
     cell_at(p) = number;
-    for (int k = 1; k <= 3; k++) cell_at(p + CELL_SIZE * static_cast<cell>(k)) = pick(ARGUMENTS, step[k]);
+    for (int k = 1; k <= 3; k++)
+        cell_at(p + CELL_SIZE * static_cast<cell>(k)) = pick(ARGUMENTS, step[k]);
     changeable allowed = cells_the_call_may_change(number, p);
     std::memcpy(before, memory, sizeof memory);
 
@@ -130,7 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     start_machine_run();
     prepare_texts();
     std::size_t steps = std::min(size / STEP_BYTES, MAX_STEPS);
-    for (std::size_t i = 0; i < steps; i++) run_step(data + i * STEP_BYTES);
+    for (std::size_t i = 0; i < steps; i++)
+        run_step(data + i * STEP_BYTES);
     end_machine_run();
     return 0;
 }

@@ -24,15 +24,16 @@ std::string image_of(const std::string &source) {
 // Writes to the console, opens data.txt and writes "file" into it. The key call flushes
 // the console while the file is open: with standard output closed, that "A" would land in
 // the file, had the file taken descriptor 1.
-const char *const CONSOLE_THEN_FILE = "        lit 'A' sys emit\n"
-                                      "        lit name lit 8 lit 3 sys open_file drop lit fid ! drop\n"
-                                      "        sys key drop\n"
-                                      "        lit text lit 4 lit fid @ sys write_file drop\n"
-                                      "        lit fid @ sys close_file drop\n"
-                                      "        sys exit\n"
-                                      "fid:    .cell 0\n"
-                                      "name:   .string \"data.txt\"\n"
-                                      "text:   .string \"file\"\n";
+const char *const CONSOLE_THEN_FILE =
+    "        lit 'A' sys emit\n"
+    "        lit name lit 8 lit 3 sys open_file drop lit fid ! drop\n"
+    "        sys key drop\n"
+    "        lit text lit 4 lit fid @ sys write_file drop\n"
+    "        lit fid @ sys close_file drop\n"
+    "        sys exit\n"
+    "fid:    .cell 0\n"
+    "name:   .string \"data.txt\"\n"
+    "text:   .string \"file\"\n";
 
 // Opens keys.txt for reading, then prints the low byte of one key.
 const char *const KEY_AFTER_OPEN = "        lit name lit 8 0 sys open_file drop drop\n"
@@ -40,9 +41,10 @@ const char *const KEY_AFTER_OPEN = "        lit name lit 8 0 sys open_file drop 
                                    "name:   .string \"keys.txt\"\n";
 
 // A shell command that writes into every descriptor from 3 to 9 that it inherited.
-const char *const WRITES_INHERITED = "        lit command lit (command_end - command) sys shell drop sys exit\n"
-                                     "command: .string \"for f in 3 4 5 6 7 8 9; do eval \\\"echo leaked >&$f\\\"; done 2>&-\"\n"
-                                     "command_end:\n";
+const char *const WRITES_INHERITED =
+    "        lit command lit (command_end - command) sys shell drop sys exit\n"
+    "command: .string \"for f in 3 4 5 6 7 8 9; do eval \\\"echo leaked >&$f\\\"; done 2>&-\"\n"
+    "command_end:\n";
 
 struct stream_case {
     const char *what;
@@ -60,13 +62,14 @@ TEST(standard_streams, NoByteReachesAFileThroughAClosedStream) {
     const stream_case cases[] = {
         {"closed standard output", CONSOLE_THEN_FILE, quarn + " program.img >&-", 3, "",
          "quarn: cannot write standard output.\n", "data.txt", "file"},
-        {"closed standard input", KEY_AFTER_OPEN, quarn + " program.img <&-", 0, "\xFF", "", "keys.txt", "xyz"},
-        {"closed standard error under the tracer", CONSOLE_THEN_FILE, trace + " program.img 2>&-", 3, "A", "",
-         "data.txt", "file"},
-        {"a trace onto a full device", CONSOLE_THEN_FILE, trace + " -o /dev/full program.img", 3, "A",
-         "quarn-trace: cannot write the trace to '/dev/full'\n", "data.txt", "file"},
-        {"the trace file and a shell command", WRITES_INHERITED, trace + " -o trace.txt program.img", 0, "", "",
-         "", ""},
+        {"closed standard input", KEY_AFTER_OPEN, quarn + " program.img <&-", 0, "\xFF", "",
+         "keys.txt", "xyz"},
+        {"closed standard error under the tracer", CONSOLE_THEN_FILE, trace + " program.img 2>&-",
+         3, "A", "", "data.txt", "file"},
+        {"a trace onto a full device", CONSOLE_THEN_FILE, trace + " -o /dev/full program.img", 3,
+         "A", "quarn-trace: cannot write the trace to '/dev/full'\n", "data.txt", "file"},
+        {"the trace file and a shell command", WRITES_INHERITED,
+         trace + " -o trace.txt program.img", 0, "", "", "", ""},
     };
     for (const stream_case &c : cases) {
         scratch_directory dir;
@@ -81,7 +84,8 @@ TEST(standard_streams, NoByteReachesAFileThroughAClosedStream) {
         }
         if (fs::exists("trace.txt")) {
             std::string trace_text = read_text_file("trace.txt");
-            EXPECT_EQ(trace_text.find("leaked"), std::string::npos) << c.what << ": the command wrote into the trace";
+            EXPECT_EQ(trace_text.find("leaked"), std::string::npos)
+                << c.what << ": the command wrote into the trace";
             EXPECT_EQ(trace_text.rfind("000000  ", 0), 0u) << c.what;
         }
     }
@@ -91,18 +95,19 @@ TEST(standard_streams, NoByteReachesAFileThroughAClosedStream) {
 
 struct output_case {
     const char *what;
-    std::string output;                  // the -o argument
-    std::string (*prepare)();            // in the test's directory; gives a reason to skip, or ""
+    std::string output;       // the -o argument
+    std::string (*prepare)(); // in the test's directory; gives a reason to skip, or ""
     int status;
     void (*check)(const std::string &image); // what holds afterwards
-    bool unprivileged = false;           // permissions must stop the tool: never run it as root
+    bool unprivileged = false;               // permissions must stop the tool: never run it as root
 };
 
 void PrintTo(const output_case &c, std::ostream *out) { *out << c.what; }
 
 std::vector<std::string> entries(const fs::path &directory) {
     std::vector<std::string> names;
-    for (const fs::directory_entry &e : fs::directory_iterator(directory)) names.push_back(e.path().filename());
+    for (const fs::directory_entry &e : fs::directory_iterator(directory))
+        names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -176,7 +181,8 @@ const output_case output_cases[] = {
     // would otherwise replace /dev/full itself when run as root.
     {"a full device reports the failure", "full",
      [] {
-         if (mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0) fs::create_symlink("/dev/full", "full");
+         if (mknod("full", S_IFCHR | 0666, makedev(1, 7)) != 0)
+             fs::create_symlink("/dev/full", "full");
          return std::string();
      },
      1, [](const std::string &) { EXPECT_TRUE(fs::is_character_file("full")); }},
@@ -194,14 +200,15 @@ TEST_P(tool_output, IsWrittenWholeAndInItsPlace) {
     // Root passes every permission check: the tool then runs as the user nobody.
     std::string user;
     if (c.unprivileged && running_as_root()) {
-        if (run_process("command -v setpriv", dir.path()).status != 0) GTEST_SKIP() << "permissions do not stop root, and setpriv is missing";
+        if (run_process("command -v setpriv", dir.path()).status != 0)
+            GTEST_SKIP() << "permissions do not stop root, and setpriv is missing";
         user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     // A FIFO needs a reader before anything can be written into it; one that never gets a
     // writer (the FIFO replaced by a file) gives up.
     std::string reader = fs::is_fifo(c.output) ? "timeout 10 cat " + c.output + " > got & " : "";
-    process_result r = run_process(reader + user + shell_quote(QUARN_ASM_BINARY) + " -o " + c.output +
-                                       " program.qasm; s=$?; wait; exit $s",
+    process_result r = run_process(reader + user + shell_quote(QUARN_ASM_BINARY) + " -o " +
+                                       c.output + " program.qasm; s=$?; wait; exit $s",
                                    dir.path());
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status != 0) {
@@ -211,6 +218,8 @@ TEST_P(tool_output, IsWrittenWholeAndInItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, tool_output, ::testing::ValuesIn(output_cases),
-                         [](const ::testing::TestParamInfo<output_case> &info) { return case_name(info.param.what); });
+                         [](const ::testing::TestParamInfo<output_case> &info) {
+                             return case_name(info.param.what);
+                         });
 
 } // namespace
