@@ -15,6 +15,7 @@
 namespace {
 
 constexpr std::uint64_t WORD_BUDGET = 500000; // a few dozen lines of input
+constexpr std::uint64_t GATE_BUDGET = 20000;  // a key for every byte of input, and the output
 
 std::vector<unsigned char> read_forth_image() {
     std::ifstream in(QUARN_FORTH_IMAGE, std::ios::binary);
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(std::freopen(".console", "r", stdin) != nullptr, "the console input opens");
     std::copy(forth.begin(), forth.end(), memory_bytes());
     swap_cells(0, forth.size());
-    budget_run observer{WORD_BUDGET, true};
+    budget_run observer{WORD_BUDGET, GATE_BUDGET, true};
     registers end = execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
     check(((end.pc | end.sp | end.rp) & 7) == 0, "pc, sp and rp are multiples of 8 at the end");
     end_machine_run();

@@ -39,22 +39,24 @@ bool exit_was_called();
 inline constexpr std::size_t MACHINE_EDGE_COUNTERS = 1 << 16;
 extern std::uint8_t machine_edges[MACHINE_EDGE_COUNTERS];
 
-// The observer of a bounded run: at most `budget` words, stopped at SYS_EXIT, and every
-// register a multiple of 8 before each word.
+// The observer of a bounded run: at most `budget` words and `gate_budget` gate services
+// (a service can move a whole mebibyte, so they are counted apart), stopped at SYS_EXIT,
+// and every register a multiple of 8 before each word.
 struct budget_run {
     static constexpr bool observes = true;
     std::uint64_t budget;
+    std::uint64_t gate_budget = 2000;
     bool counts_edges = false;
     std::uint64_t words = 0;
+    std::uint64_t gates = 0;
     cell previous_pc = 0;
     bool before_word(const registers &r) {
         check(((r.pc | r.sp | r.rp) & 7) == 0, "pc, sp and rp are multiples of 8");
         if (counts_edges) {
-            machine_edges[((previous_pc * 0x9E3779B1) ^ r.pc) / CELL_SIZE %
-                          MACHINE_EDGE_COUNTERS]++;
+            machine_edges[((previous_pc * 0x9E3779B1) ^ r.pc) / CELL_SIZE % MACHINE_EDGE_COUNTERS]++;
             previous_pc = r.pc;
         }
         return words++ < budget;
     }
-    bool after_gate() const { return !exit_was_called(); }
+    bool after_gate() { return !exit_was_called() && ++gates < gate_budget; }
 };

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (in build-fuzz) and runs each of them,
 # all at once, for SECONDS seconds (default 60); 0 runs each over its seed corpus once.
-# Inputs found go to build-fuzz/runs/TARGET, seeded from fuzz/corpus/TARGET; a crash is
-# written as build-fuzz/runs/crash-TARGET-*. At the end, each target's executions and
-# findings; the status is 1 if any target failed.
+# Inputs found go to build-fuzz/runs/TARGET, seeded from fuzz/corpus/TARGET; a finding is
+# written as build-fuzz/runs/TARGET-crash-* (or -timeout-, -oom-, -leak-), an input slower
+# than 10 s as TARGET-slow-unit-*. At the end, each target's executions and findings; the
+# status is 1 if any target failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -21,23 +22,24 @@ declare -A extra=([assembler]="$root/examples $root/tests/programs")
 declare -A max_len=([machine]=65536 [system_calls]=320 [assembler]=16384 [disassembler]=65536 [forth_interpreter]=4096)
 for t in "${targets[@]}"; do
   mkdir -p "$runs/$t"
-  # shellcheck disable=SC2086
   limit=(-max_total_time="$seconds")
   [ "$seconds" -eq 0 ] && limit=(-runs=0)
+  # shellcheck disable=SC2086
   build-fuzz/fuzz/fuzz_$t "${limit[@]}" -timeout=20 -rss_limit_mb=4096 -max_len="${max_len[$t]}" \
-    -print_final_stats=1 -artifact_prefix="$runs/crash-$t-" "$runs/$t" "$root/fuzz/corpus/$t" ${extra[$t]:-} \
+    -print_final_stats=1 -artifact_prefix="$runs/$t-" "$runs/$t" "$root/fuzz/corpus/$t" ${extra[$t]:-} \
     >"$runs/$t.log" 2>&1 &
 done
 failed=0
 wait || true
 for t in "${targets[@]}"; do
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runs/$t.log" | tail -1)
-  crashes=$(find "$runs" -maxdepth 1 -name "crash-$t-*" | wc -l)
+  crashes=$(find "$runs" -maxdepth 1 -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
+  slow=$(find "$runs" -maxdepth 1 -name "$t-slow-unit-*" | wc -l)
   if grep -q '^stat::number_of_executed_units' "$runs/$t.log" && [ "$crashes" -eq 0 ]; then
-    echo "$t: ${executions} executions in ${seconds} s, nothing found"
+    echo "$t: ${executions} executions in ${seconds} s, nothing found ($slow inputs slower than 10 s)"
   else
     echo "$t: FAILED after ${executions:-?} executions; see $runs/$t.log"; failed=1
-    find "$runs" -maxdepth 1 -name "crash-$t-*"
+    find "$runs" -maxdepth 1 -name "$t-*"
   fi
 done
 exit $failed

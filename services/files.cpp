@@ -146,7 +146,7 @@ struct line_piece {
 static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE *stream) {
     std::size_t length = 0;
     int c = 0;
-    while (length + 1 < size && (c = std::getc(stream)) != EOF) {
+    while (length + 1 < size && (c = getc_unlocked(stream)) != EOF) {
         buffer[length++] = static_cast<unsigned char>(c);
         if (c == '\n') break;
     }
