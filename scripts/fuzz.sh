@@ -36,7 +36,8 @@ for t in "${targets[@]}"; do
   crashes=$(find "$runs" -maxdepth 1 -name "$t-*" ! -name "$t-slow-unit-*" | wc -l)
   slow=$(find "$runs" -maxdepth 1 -name "$t-slow-unit-*" | wc -l)
   if grep -q '^stat::number_of_executed_units' "$runs/$t.log" && [ "$crashes" -eq 0 ]; then
-    echo "$t: ${executions} executions in ${seconds} s, nothing found ($slow inputs slower than 10 s)"
+    span="in ${seconds} s"; [ "$seconds" -eq 0 ] && span="over the corpus"
+    echo "$t: ${executions} executions $span, nothing found ($slow inputs slower than 10 s)"
   else
     echo "$t: FAILED after ${executions:-?} executions; see $runs/$t.log"; failed=1
     find "$runs" -maxdepth 1 -name "$t-*"
