@@ -161,15 +161,19 @@ TEST(disassembler, SymbolsThatNameNoCellAreNotedAndLeftOut) {
     expect_round_trip(image, symbols);
 }
 
-TEST(disassembler, SymbolsWithPredefinedNamesAreRenamedAndTheImageNameIsEscaped) {
+TEST(disassembler, SymbolsThatCannotBeLabelsAreRenamedAndTheImageNameIsEscaped) {
     std::vector<unsigned char> image = cells_to_bytes({make_call_word(8), make_call_word(16), make_call_word(0)});
-    std::vector<symbol> symbols = {{"SYS_EXIT", 0}, {"MEMORY_SIZE", 8}, {"SYS_EXIT_", 16}};
+    std::vector<symbol> symbols = {{"SYS_EXIT", 0}, {"MEMORY_SIZE", 8}, {"SYS_EXIT_", 16}, {"type.done", 24}};
     std::string listing = disassemble(image, symbols, "two\nlines\\");
     EXPECT_EQ(listing.substr(0, listing.find('\n') + 1), "; two\\x0Alines\\\\: 24 bytes\n");
     EXPECT_NE(listing.find("; symbol SYS_EXIT is a predefined name; its label here is SYS_EXIT__\n"), std::string::npos)
         << listing;
     EXPECT_NE(listing.find("MEMORY_SIZE_:\n        call SYS_EXIT_ "), std::string::npos) << listing;
     EXPECT_NE(listing.find("SYS_EXIT_:\n        call SYS_EXIT__ "), std::string::npos) << listing;
+    EXPECT_NE(listing.find("; symbol type.done is no name for a label; its label here is type_done\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.substr(listing.size() - 11), "type_done:\n") << listing;
     assembly again = assemble_text(listing, "listing.qasm");
     EXPECT_EQ(again.errors, std::vector<std::string>{}) << listing;
     EXPECT_TRUE(again.bytes == image) << listing;

@@ -1,11 +1,13 @@
 #include "tools/disassembler.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 
 #include "core/word_format.hpp"
 #include "tools/assembler.hpp"
+#include "tools/names.hpp"
 #include "tools/word_text.hpp"
 
 namespace {
@@ -80,8 +82,9 @@ void listing_writer::find_literals() {
 
 // Symbols on cell boundaries of the image name their cells; every call or branch target
 // inside the image that no symbol names gets an L<address> label.
-// A symbol that names a predefined constant (SYS_EXIT) cannot be a label: it is written
-// with '_' added until the name is free.
+// A symbol that names a predefined constant (SYS_EXIT), or that a label cannot be called
+// (names joined by dots, "type.done"), is written with its dots as '_' and with '_' added
+// until the name is free.
 void listing_writer::place_labels(const std::vector<symbol> &symbols) {
     std::set<std::string> names, taken;
     for (const symbol &s : predefined_constants()) taken.insert(s.name);
@@ -97,10 +100,12 @@ void listing_writer::place_labels(const std::vector<symbol> &symbols) {
         }
         names.insert(s.name);
         std::string label = s.name;
-        if (is_predefined(label)) {
+        if (is_predefined(label) || !is_name(label)) {
+            const char *why = is_predefined(label) ? " is a predefined name" : " is no name for a label";
+            std::replace(label.begin(), label.end(), '.', '_');
             while (taken.count(label)) label += "_";
             taken.insert(label);
-            skipped_symbols_.push_back("symbol " + s.name + " is a predefined name; its label here is " + label);
+            skipped_symbols_.push_back("symbol " + s.name + why + "; its label here is " + label);
         }
         labels_[s.address].push_back(label);
     }
