@@ -58,10 +58,19 @@ struct stream_case {
 };
 
 TEST(standard_streams, NoByteReachesAFileThroughAClosedStream) {
-    const std::string quarn = shell_quote(QUARN_BINARY), trace = shell_quote(QUARN_TRACE_BINARY);
+    const std::string quarn = shell_quote(QUARN_BINARY), trace = shell_quote(QUARN_TRACE_BINARY),
+                      forth = shell_quote(QUARN_FORTH_BINARY);
+    // The same steps in Forth: "A" on the console, data.txt made, "A" flushed by the key,
+    // "file" written.
+    const std::string forth_console_then_file =
+        " -e 's\" data.txt\" w/o create-file throw value f 65 emit key drop"
+        " s\" file\" f write-file throw f close-file throw bye'";
     const stream_case cases[] = {
         {"closed standard output", CONSOLE_THEN_FILE, quarn + " program.img >&-", 3, "",
          "quarn: cannot write standard output.\n", "data.txt", "file"},
+        {"closed standard output under quarn-forth", CONSOLE_THEN_FILE,
+         forth + forth_console_then_file + " >&-", 3, "", "quarn: cannot write standard output.\n",
+         "data.txt", "file"},
         {"closed standard input", KEY_AFTER_OPEN, quarn + " program.img <&-", 0, "\xFF", "",
          "keys.txt", "xyz"},
         {"closed standard error under the tracer", CONSOLE_THEN_FILE, trace + " program.img 2>&-",

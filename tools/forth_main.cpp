@@ -11,6 +11,7 @@
 #include "core/machine.hpp"
 #include "host/exit_status.hpp"
 #include "host/image.hpp"
+#include "host/standard_streams.hpp"
 #include "services/console.hpp"
 #include "services/files.hpp"
 #include "services/system_call.hpp"
@@ -130,6 +131,7 @@ std::optional<host_block> running_block; // read by the exit handler
 } // namespace
 
 int main(int argc, char **argv) {
+    ensure_standard_streams();
     command_line c = parse_command_line(argc, argv);
     if (!c.error.empty()) {
         tool_error(TOOL, c.error);
