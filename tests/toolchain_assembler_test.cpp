@@ -393,7 +393,7 @@ TEST(assembler, IncludesAreCountedEveryTime) {
     for (int i = 0; i < 10001; i++) source += ".include \"empty.qasm\"\n";
     EXPECT_EQ(assemble_text(source).errors,
               (std::vector<std::string>{"test.qasm:10001:10: error: more than 10000 includes"}));
-    EXPECT_TRUE(assemble_text(source.substr(source.find('\n') + 1)).errors.empty());
+    EXPECT_EQ(assemble_text(source.substr(source.find('\n') + 1) + "ret\n").errors, std::vector<std::string>{});
 }
 
 TEST(assembler, ReportsEveryBadLineUpToALimit) {
