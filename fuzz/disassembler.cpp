@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t *image_start = data + 2 + symbol_bytes;
     std::size_t image_bytes = std::min<std::size_t>(size - 2 - symbol_bytes, MEMORY_SIZE);
     std::vector<unsigned char> image(image_start, image_start + image_bytes);
+    if (image.empty()) return 0; // no program: quarn refuses it, and the assembler makes none
 
     std::string error;
     std::vector<symbol> symbols =
