@@ -28,7 +28,8 @@ struct program {
     void word(cell w) { cells.push_back(w); }
     void ops(std::initializer_list<unsigned> slots, std::initializer_list<cell> literals = {}) {
         word(make_packed_word(slots));
-        for (cell x : literals) word(x);
+        for (cell x : literals)
+            word(x);
     }
     void exit() { ops({OP_ZERO, OP_LIT, OP_LIT, OP_GATE}, {SYS_EXIT, GATE_SYSTEM_CALL}); }
 };
@@ -78,13 +79,15 @@ program memory_sum() {
     p.ops({OP_ZERO, OP_LIT, OP_LIT}, {0x10000, 0x10000 + 4096 * 8}); // ( k sum a end )
     p.ops({OP_TO_R});
     cell inner = p.here();
-    p.ops({OP_DUP, OP_FETCH, OP_ROT, OP_ADD, OP_SWAP, OP_CELL, OP_ADD, OP_DUP, OP_R_FETCH, OP_U_LESS});
+    p.ops({OP_DUP, OP_FETCH, OP_ROT, OP_ADD, OP_SWAP, OP_CELL, OP_ADD, OP_DUP, OP_R_FETCH,
+           OP_U_LESS});
     cell branch_at = p.cells.size();
     p.word(0); // out of the loop once a reaches end
     p.ops({OP_ZERO});
     p.word(make_branch_word(inner));
     p.cells[branch_at] = make_branch_word(p.here());
-    p.ops({OP_R_FROM, OP_DROP, OP_DROP, OP_DROP, OP_ONE, OP_NEGATE, OP_ADD, OP_DUP, OP_ZERO_EQUALS});
+    p.ops(
+        {OP_R_FROM, OP_DROP, OP_DROP, OP_DROP, OP_ONE, OP_NEGATE, OP_ADD, OP_DUP, OP_ZERO_EQUALS});
     p.word(make_branch_word(outer));
     p.exit();
     return p;

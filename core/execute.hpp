@@ -193,7 +193,7 @@ template <class Observer> registers execute(registers start, Observer &observer)
     // After a write at address `at` that may have landed on the top two cells.
 #define RELOAD_IF_HIT(at)                                                                          \
     do {                                                                                           \
-        if ((((at) - sp) & ADDRESS_MASK) < 2 * CELL_SIZE) {                                        \
+        if ((((at)-sp) & ADDRESS_MASK) < 2 * CELL_SIZE) {                                          \
             tos = cell_at(sp);                                                                     \
             nos = cell_at(sp + 8);                                                                 \
         }                                                                                          \
@@ -272,7 +272,7 @@ template <class Observer> registers execute(registers start, Observer &observer)
     cell_at(sp + 8) = nos;                                                                         \
     cell_at(sp) = tos;
 #define BODY_OP_ADD POP_INTO_TOP(nos + tos);
-#define BODY_OP_AND POP_INTO_TOP(nos & tos);
+#define BODY_OP_AND POP_INTO_TOP(nos &tos);
 #define BODY_OP_OR POP_INTO_TOP(nos | tos);
 #define BODY_OP_XOR POP_INTO_TOP(nos ^ tos);
 #define BODY_OP_U_LESS POP_INTO_TOP(nos < tos ? TRUE_FLAG : 0);

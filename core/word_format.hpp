@@ -19,16 +19,16 @@
 #include "core/opcodes.hpp"
 #include "host/memory.hpp"
 
-inline constexpr cell PACKED_BIT = 1;                 // bit 0: a packed word
-inline constexpr cell BRANCH_BIT = 2;                 // bit 1 of a call or branch word
-inline constexpr cell TARGET_MASK = ~cell{7};         // bits 3 to 63 of a call or branch word
-inline constexpr cell IGNORED_BIT = 4;                // bit 2 of a call or branch word
-inline constexpr unsigned SLOT_SHIFT = 1;             // slot 1 starts at bit 1
+inline constexpr cell PACKED_BIT = 1;         // bit 0: a packed word
+inline constexpr cell BRANCH_BIT = 2;         // bit 1 of a call or branch word
+inline constexpr cell TARGET_MASK = ~cell{7}; // bits 3 to 63 of a call or branch word
+inline constexpr cell IGNORED_BIT = 4;        // bit 2 of a call or branch word
+inline constexpr unsigned SLOT_SHIFT = 1;     // slot 1 starts at bit 1
 inline constexpr unsigned SLOT_WIDTH = 5;
 inline constexpr cell SLOT_MASK = 31;
 inline constexpr unsigned SLOT_COUNT = 13;
 inline constexpr cell SLOT_FIELD_MASK = (cell{1} << 62) - 1; // the 62 slot bits, shifted down
-inline constexpr unsigned LAST_SLOT_OPCODES = 4;      // slot 13 has 2 bits: opcodes 0 to 3
+inline constexpr unsigned LAST_SLOT_OPCODES = 4;             // slot 13 has 2 bits: opcodes 0 to 3
 inline constexpr unsigned RETURN_FLAG_BIT = 63;
 inline constexpr cell RETURN_FLAG = cell{1} << RETURN_FLAG_BIT;
 
@@ -54,13 +54,15 @@ constexpr cell make_branch_word(cell target) { return (target & TARGET_MASK) | B
 
 // Whether opcode op may stand in slot k (1 to 13).
 constexpr bool fits_slot(unsigned op, unsigned k) {
-    return k >= 1 && k <= SLOT_COUNT && op <= SLOT_MASK && (k < SLOT_COUNT || op < LAST_SLOT_OPCODES);
+    return k >= 1 && k <= SLOT_COUNT && op <= SLOT_MASK &&
+           (k < SLOT_COUNT || op < LAST_SLOT_OPCODES);
 }
 
 // A packed word from up to 13 opcodes in slot order. The caller checks fits_slot.
 constexpr cell make_packed_word(const unsigned *ops, std::size_t count, bool returns) {
     cell slots = 0;
-    for (std::size_t k = count; k-- > 0;) slots = (slots << SLOT_WIDTH) | (ops[k] & SLOT_MASK);
+    for (std::size_t k = count; k-- > 0;)
+        slots = (slots << SLOT_WIDTH) | (ops[k] & SLOT_MASK);
     return ((slots & SLOT_FIELD_MASK) << SLOT_SHIFT) | PACKED_BIT | (returns ? RETURN_FLAG : 0);
 }
 

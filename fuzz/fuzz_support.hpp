@@ -53,7 +53,8 @@ struct budget_run {
     bool before_word(const registers &r) {
         check(((r.pc | r.sp | r.rp) & 7) == 0, "pc, sp and rp are multiples of 8");
         if (counts_edges) {
-            machine_edges[((previous_pc * 0x9E3779B1) ^ r.pc) / CELL_SIZE % MACHINE_EDGE_COUNTERS]++;
+            machine_edges[((previous_pc * 0x9E3779B1) ^ r.pc) / CELL_SIZE %
+                          MACHINE_EDGE_COUNTERS]++;
             previous_pc = r.pc;
         }
         return words++ < budget;

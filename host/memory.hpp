@@ -32,7 +32,9 @@ inline unsigned char *memory_bytes() { return reinterpret_cast<unsigned char *>(
 inline cell &cell_at(cell a) { return memory[(a & ADDRESS_MASK) / CELL_SIZE]; }
 
 // Machine byte a; reducing first and then XOR-ing gives the same offset as the other order.
-inline unsigned char &byte_at(cell a) { return memory_bytes()[(a & ADDRESS_MASK) ^ BYTE_ORDER_XOR]; }
+inline unsigned char &byte_at(cell a) {
+    return memory_bytes()[(a & ADDRESS_MASK) ^ BYTE_ORDER_XOR];
+}
 
 // Told of every range that a host routine may have written (a host window's cells), so
 // that a compiled engine can drop translations of the words there. No-op while unset.
@@ -82,10 +84,12 @@ class host_window {
 // the order of machine byte numbering inside a cell.
 constexpr cell big_endian_cell(const unsigned char *bytes) {
     cell c = 0;
-    for (cell k = 0; k < CELL_SIZE; k++) c = c << 8 | bytes[k];
+    for (cell k = 0; k < CELL_SIZE; k++)
+        c = c << 8 | bytes[k];
     return c;
 }
 
 constexpr void put_big_endian_cell(unsigned char *bytes, cell value) {
-    for (cell k = 0; k < CELL_SIZE; k++) bytes[k] = static_cast<unsigned char>(value >> (56 - 8 * k));
+    for (cell k = 0; k < CELL_SIZE; k++)
+        bytes[k] = static_cast<unsigned char>(value >> (56 - 8 * k));
 }

@@ -63,6 +63,7 @@ service_result sys_timer_report(cell) {
 }
 
 service_result sys_page(cell) {
-    for (int i = 0; i < PAGE_LINES; i++) std::printf("\n");
+    for (int i = 0; i < PAGE_LINES; i++)
+        std::printf("\n");
     return 0;
 }

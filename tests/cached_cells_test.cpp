@@ -46,9 +46,9 @@ TEST_F(cached_cells_test, ReturnStackPushesOntoTheDataStack) {
     // rp placed so that the pushed cell is the top or the second data-stack cell right after.
     struct row {
         const char *name;
-        bool call;          // a call word, else >r
-        cell rp_offset;     // rp from sp before the word
-        unsigned next;      // the operation that shows the top two cells afterwards
+        bool call;      // a call word, else >r
+        cell rp_offset; // rp from sp before the word
+        unsigned next;  // the operation that shows the top two cells afterwards
         std::vector<cell> after;
     };
     const row rows[] = {
@@ -58,8 +58,12 @@ TEST_F(cached_cells_test, ReturnStackPushesOntoTheDataStack) {
         {"call onto the second", true, 16, OP_SWAP, {0x11, 0x33, 0x108}},
     };
     for (const row &c : rows) {
-        image().org(0x100).word(c.call ? make_call_word(0x200) : make_packed_word({OP_TO_R, c.next}))
-            .org(0x200).packed({c.next}).load();
+        image()
+            .org(0x100)
+            .word(c.call ? make_call_word(0x200) : make_packed_word({OP_TO_R, c.next}))
+            .org(0x200)
+            .packed({c.next})
+            .load();
         cell sp = put_stack(INITIAL_SP, {0x11, 0x22, 0x33});
         run_result r = run_words(at(0x100, sp, sp + c.rp_offset), c.call ? 2 : 1);
         EXPECT_EQ(stack_picture(r.final.sp, 3), c.after) << c.name;
@@ -87,8 +91,9 @@ TEST_F(cached_cells_test, SlotsAfterSpStoreUseTheCellsAtTheNewSp) {
 
 TEST_F(cached_cells_test, ASystemCallThatWritesTheStackIsSeenByTheNextSlots) {
     // sys timer_start replaces the cell beneath its number with 0; dup and + then use it.
-    image().packed({OP_LIT, OP_LIT, OP_LIT, OP_GATE, OP_DUP, OP_ONE, OP_ADD},
-                   {77, SYS_TIMER_START, GATE_SYSTEM_CALL})
+    image()
+        .packed({OP_LIT, OP_LIT, OP_LIT, OP_GATE, OP_DUP, OP_ONE, OP_ADD},
+                {77, SYS_TIMER_START, GATE_SYSTEM_CALL})
         .load();
     run_result r = run_words(initial_registers(), 1);
     EXPECT_EQ(stack_picture(r.final.sp, 2), (std::vector<cell>{0, 1}));
@@ -106,7 +111,9 @@ TEST_F(cached_cells_test, AStoreIntoALiteralAheadIsWhatTheLiteralPushes) {
 
 TEST_F(cached_cells_test, AStoreIntoTheNextWordRunsTheNewWord) {
     // The word at 0 writes [ 1 1 + ] over the word at 16, which then runs.
-    image().packed({OP_LIT, OP_LIT, OP_STORE, OP_DROP}, {make_packed_word({OP_ONE, OP_ONE, OP_ADD}), 24})
+    image()
+        .packed({OP_LIT, OP_LIT, OP_STORE, OP_DROP},
+                {make_packed_word({OP_ONE, OP_ONE, OP_ADD}), 24})
         .packed({OP_ZERO})
         .load();
     run_result r = run_words(initial_registers(), 2);
@@ -123,7 +130,8 @@ TEST_F(cached_cells_test, EveryPairOfSlotsActsAsTheTwoOperationsInTurn) {
     for (unsigned first = 0; first < OPCODE_COUNT; first++) {
         for (unsigned second = 0; second < OPCODE_COUNT; second++) {
             std::vector<cell> picture;
-            for (int k = 0; k < 4; k++) picture.push_back(data + (random() & 0x3FFF8) + (random() & 7));
+            for (int k = 0; k < 4; k++)
+                picture.push_back(data + (random() & 0x3FFF8) + (random() & 7));
             const cell literals[] = {random(), random()};
             const cell rp = INITIAL_RP - 64;
 
@@ -135,13 +143,15 @@ TEST_F(cached_cells_test, EveryPairOfSlotsActsAsTheTwoOperationsInTurn) {
                 im.word(make_packed_word({second}));
                 if (second == OP_LIT) im.word(first == OP_LIT ? literals[1] : literals[0]);
                 im.load();
-                for (cell k = 0; k < 8; k++) cell_at(rp + 8 * k) = data + 8 * k;
+                for (cell k = 0; k < 8; k++)
+                    cell_at(rp + 8 * k) = data + 8 * k;
                 cell sp = put_stack(INITIAL_SP, picture);
                 return run_words(at(0x100, sp, rp), 2).final;
             };
             registers apart = run_apart();
             std::vector<cell> expected(memory, memory + MEMORY_CELLS);
-            for (cell k = 0x100 / 8; k < 0x100 / 8 + 4; k++) expected[k] = 0; // code
+            for (cell k = 0x100 / 8; k < 0x100 / 8 + 4; k++)
+                expected[k] = 0; // code
 
             for (bool from_middle : {false, true}) {
                 image im;
@@ -151,12 +161,15 @@ TEST_F(cached_cells_test, EveryPairOfSlotsActsAsTheTwoOperationsInTurn) {
                     im.org(0x100).word(make_packed_word({first, second}));
                 im.word(literals[0]).word(literals[1]);
                 im.load();
-                for (cell k = 0; k < 8; k++) cell_at(rp + 8 * k) = data + 8 * k;
+                for (cell k = 0; k < 8; k++)
+                    cell_at(rp + 8 * k) = data + 8 * k;
                 cell sp = put_stack(INITIAL_SP, picture);
                 registers together = run_words(at(0x100, sp, rp), 1).final;
-                for (cell k = 0x100 / 8; k < 0x100 / 8 + 4; k++) memory[k] = 0;
+                for (cell k = 0x100 / 8; k < 0x100 / 8 + 4; k++)
+                    memory[k] = 0;
                 SCOPED_TRACE(std::string(opcode_table[first].name) + " then " +
-                             std::string(opcode_table[second].name) + (from_middle ? " mid-word" : ""));
+                             std::string(opcode_table[second].name) +
+                             (from_middle ? " mid-word" : ""));
                 EXPECT_EQ(together.sp, apart.sp);
                 EXPECT_EQ(together.rp, apart.rp);
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), memory));

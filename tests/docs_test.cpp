@@ -26,8 +26,10 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
         std::string cell_text;
         for (std::size_t i = 1; i < line.size(); i++) {
             if (line[i] == '|') {
-                auto first = cell_text.find_first_not_of(' '), last = cell_text.find_last_not_of(' ');
-                cells.push_back(first == std::string::npos ? "" : cell_text.substr(first, last - first + 1));
+                auto first = cell_text.find_first_not_of(' '),
+                     last = cell_text.find_last_not_of(' ');
+                cells.push_back(
+                    first == std::string::npos ? "" : cell_text.substr(first, last - first + 1));
                 cell_text.clear();
             } else if (line[i] != '`') {
                 cell_text += line[i];
@@ -39,7 +41,8 @@ std::vector<std::vector<std::string>> table_rows(const std::string &file) {
 }
 
 // For each table whose first heading is `heading`, the first cells of its rows, in order.
-std::vector<std::vector<std::string>> first_columns(const std::string &file, const std::string &heading) {
+std::vector<std::vector<std::string>> first_columns(const std::string &file,
+                                                    const std::string &heading) {
     std::vector<std::vector<std::string>> columns;
     bool in_table = false;
     for (const auto &row : table_rows(file)) {
@@ -61,15 +64,17 @@ TEST(docs_test, ReadmeAndToolsGuideListTheExamplesThatTheBuildAssembles) {
     for (const char *file : {"README.md", "docs/tools.md"}) {
         std::vector<std::vector<std::string>> tables = first_columns(file, "example");
         EXPECT_TRUE(std::find(tables.begin(), tables.end(), built) != tables.end())
-            << file << " has no table of examples that lists " << ::testing::PrintToString(built) << ", only "
-            << ::testing::PrintToString(tables);
+            << file << " has no table of examples that lists " << ::testing::PrintToString(built)
+            << ", only " << ::testing::PrintToString(tables);
     }
 }
 
 TEST(docs_test, ReadmeListsQuarnsExitStatuses) {
-    std::vector<std::string> statuses{"0", std::to_string(EXIT_USAGE), std::to_string(EXIT_NO_IMAGE),
+    std::vector<std::string> statuses{"0", std::to_string(EXIT_USAGE),
+                                      std::to_string(EXIT_NO_IMAGE),
                                       std::to_string(EXIT_LOST_OUTPUT)};
-    EXPECT_EQ(first_columns("README.md", "Status"), std::vector<std::vector<std::string>>{statuses});
+    EXPECT_EQ(first_columns("README.md", "Status"),
+              std::vector<std::vector<std::string>>{statuses});
 }
 
 TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
@@ -91,7 +96,8 @@ TEST(docs_test, MachineReferenceListsEveryOpcodeAsTheOpcodeListHasIt) {
 TEST(docs_test, ReadmeListsEverySystemCallAsTheCallListHasIt) {
     std::map<std::string, std::vector<std::string>> documented;
     for (const auto &row : table_rows("README.md"))
-        if (row.size() == 3 && !row[0].empty() && std::isdigit(static_cast<unsigned char>(row[0][0])))
+        if (row.size() == 3 && !row[0].empty() &&
+            std::isdigit(static_cast<unsigned char>(row[0][0])))
             documented[row[0]] = row;
     for (const system_call_info &call : system_call_table) {
         const auto &row = documented[std::to_string(call.number)];

@@ -126,8 +126,9 @@ TEST_F(execution_test, SlotThirteenRunsAfterTwelveNoOperations) {
 
 TEST_F(execution_test, AllThirteenSlotsRunInOrder) {
     // 1 dup + dup + ... builds 2^k; slot 13 swaps the two top cells.
-    image().packed({OP_ONE, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_ONE,
-                    OP_ONE, OP_ADD, OP_SWAP})
+    image()
+        .packed({OP_ONE, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_DUP, OP_ADD, OP_ONE,
+                 OP_ONE, OP_ADD, OP_SWAP})
         .load();
     run_result r = run_words(initial_registers(), 1);
     EXPECT_EQ(stack_picture(r.final.sp, 2), (std::vector<cell>{2, 16}));
@@ -254,8 +255,8 @@ TEST_F(execution_test, AddAtTheLastCellWritesCellZero) {
 
 TEST_F(execution_test, DivideAtTheLastCellTakesItsDividendFromAddress8) {
     image().org(0x100).packed({OP_UM_SLASH_MOD}).load();
-    cell_at(8) = 7;  // ud-low, third cell
-    cell_at(0) = 0;  // ud-high, second cell
+    cell_at(8) = 7; // ud-low, third cell
+    cell_at(0) = 0; // ud-high, second cell
     cell_at(0xFFFF8) = 2;
     run_result r = run_words(at(0x100, 0xFFFF8), 1);
     EXPECT_EQ(r.final.sp, MEMORY_SIZE);

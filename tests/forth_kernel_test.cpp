@@ -19,7 +19,8 @@ std::vector<unsigned char> file_bytes(const std::filesystem::path &path) {
 }
 
 process_result run_forth(const std::string &input, const std::filesystem::path &directory) {
-    return run_process(shell_quote(QUARN_BINARY) + " " + shell_quote(FORTH_IMAGE.string()), directory, input);
+    return run_process(shell_quote(QUARN_BINARY) + " " + shell_quote(FORTH_IMAGE.string()),
+                       directory, input);
 }
 
 // The hexadecimal numbers that a run prints, in order (the prompt's "ok" left out).
@@ -39,7 +40,8 @@ TEST(forth_image, HeaderJumpsToTheKernelAndNamesTheHostBlock) {
     EXPECT_EQ(cells[2], cell{0x51464F5254483031});
     const cell host_block = cells[3];
     EXPECT_EQ(host_block % CELL_SIZE, 0u);
-    EXPECT_GE(host_block, cells.size() * CELL_SIZE) << "the host block lies above the saved dictionary";
+    EXPECT_GE(host_block, cells.size() * CELL_SIZE)
+        << "the host block lies above the saved dictionary";
     EXPECT_GE(cells[4], cell{64 * 1024});
     EXPECT_LE(host_block + cells[4], MEMORY_SIZE);
 }
@@ -48,14 +50,14 @@ TEST(forth_image, HeaderJumpsToTheKernelAndNamesTheHostBlock) {
 // definition's first cell (branches) or as the position of a word in `uses` (calls).
 struct compiled_case {
     std::string what;
-    std::string source; // defines `it`, after `fact` (a recursive word, so never inlined)
+    std::string source;         // defines `it`, after `fact` (a recursive word, so never inlined)
     std::vector<cell> expected; // with CALL_FACT and BRANCH_AT(n) below resolved
 };
 
 void PrintTo(const compiled_case &c, std::ostream *os) { *os << c.what; }
 
-constexpr cell CALL_FACT = 0xCA11;                  // stands for a call word to fact
-constexpr cell JUMP_FACT = 0x7A11;                  // stands for a branch word to fact
+constexpr cell CALL_FACT = 0xCA11; // stands for a call word to fact
+constexpr cell JUMP_FACT = 0x7A11; // stands for a branch word to fact
 constexpr cell BRANCH_AT(cell offset) { return 0xB000 + offset; } // a branch word to it + offset
 
 cell resolve(cell expected, cell it, cell fact) {
@@ -66,46 +68,60 @@ cell resolve(cell expected, cell it, cell fact) {
 }
 
 class compiled_form : public ::testing::TestWithParam<compiled_case> {};
-std::string compiled_name(const ::testing::TestParamInfo<compiled_case> &info) { return case_name(info.param.what); }
+std::string compiled_name(const ::testing::TestParamInfo<compiled_case> &info) {
+    return case_name(info.param.what);
+}
 
 TEST_P(compiled_form, IsTheseMachineWords) {
     const compiled_case &c = GetParam();
     scratch_directory dir;
     const std::string input = ": fact dup 1 > if dup 1- recurse * then ;\n" + c.source + "\n" +
                               ": .code ( xt n -- ) 0 do dup i cells + @ hex u. loop drop ;\n" +
-                              "' fact hex u. ' it hex u. ' it " + std::to_string(c.expected.size()) + " .code\n";
+                              "' fact hex u. ' it hex u. ' it " +
+                              std::to_string(c.expected.size()) + " .code\n";
     process_result r = run_forth(input, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<cell> printed = printed_cells(r.out);
     ASSERT_EQ(printed.size(), c.expected.size() + 2) << r.out;
     const cell fact = printed[0], it = printed[1];
     for (std::size_t k = 0; k < c.expected.size(); k++)
-        EXPECT_EQ(printed[k + 2], resolve(c.expected[k], it, fact)) << "cell " << k << "\n" << r.out;
+        EXPECT_EQ(printed[k + 2], resolve(c.expected[k], it, fact)) << "cell " << k << "\n"
+                                                                    << r.out;
 }
 
 const unsigned DUP = OP_DUP;
 INSTANTIATE_TEST_SUITE_P(
     forth, compiled_form,
     ::testing::Values(
-        compiled_case{"primitives share one word with the return flag", ": it dup * ;",
+        compiled_case{"primitives share one word with the return flag",
+                      ": it dup * ;",
                       {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
-        compiled_case{"literals use short slots or lit with cells in slot order", ": it 0 1 8 42 -7 + ;",
-                      {make_packed_word({OP_ZERO, OP_ONE, OP_CELL, OP_LIT, OP_LIT, OP_ADD}, true), 42,
-                       static_cast<cell>(-7)}},
-        compiled_case{"slot 13 takes swap but not dup",
-                      ": it dup dup dup dup dup dup dup dup dup dup dup dup swap dup dup dup dup dup dup "
-                      "dup dup dup dup dup dup dup ;",
-                      {make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, OP_SWAP}),
-                       make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP}),
-                       make_packed_word({DUP}, true)}},
-        compiled_case{"a call in the middle ends the open word", ": it 2 fact 1+ ;",
-                      {make_packed_word({OP_LIT}), 2, CALL_FACT, make_packed_word({OP_ONE, OP_ADD}, true)}},
-        compiled_case{"a last call becomes a jump through the word before it", ": it 2 fact ;",
+        compiled_case{"literals use short slots or lit with cells in slot order",
+                      ": it 0 1 8 42 -7 + ;",
+                      {make_packed_word({OP_ZERO, OP_ONE, OP_CELL, OP_LIT, OP_LIT, OP_ADD}, true),
+                       42, static_cast<cell>(-7)}},
+        compiled_case{
+            "slot 13 takes swap but not dup",
+            ": it dup dup dup dup dup dup dup dup dup dup dup dup swap dup dup dup dup dup dup "
+            "dup dup dup dup dup dup dup ;",
+            {make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP,
+                               OP_SWAP}),
+             make_packed_word({DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP, DUP}),
+             make_packed_word({DUP}, true)}},
+        compiled_case{
+            "a call in the middle ends the open word",
+            ": it 2 fact 1+ ;",
+            {make_packed_word({OP_LIT}), 2, CALL_FACT, make_packed_word({OP_ONE, OP_ADD}, true)}},
+        compiled_case{"a last call becomes a jump through the word before it",
+                      ": it 2 fact ;",
                       {make_packed_word({OP_LIT, OP_ZERO}), 2, JUMP_FACT}},
-        compiled_case{"a last call with no word before it is rewritten in place", ": it fact ;",
+        compiled_case{"a last call with no word before it is rewritten in place",
+                      ": it fact ;",
                       {make_packed_word({OP_ZERO}), JUMP_FACT}},
-        compiled_case{"a call that a branch targets keeps its place", ": it if exit then fact ;",
-                      {BRANCH_AT(16), make_packed_word({}, true), make_packed_word({OP_ZERO}), JUMP_FACT}},
+        compiled_case{
+            "a call that a branch targets keeps its place",
+            ": it if exit then fact ;",
+            {BRANCH_AT(16), make_packed_word({}, true), make_packed_word({OP_ZERO}), JUMP_FACT}},
         compiled_case{"if else then: a branch, a jump, and a return word at the target",
                       ": it if 1 else 2 then ;",
                       {BRANCH_AT(24), make_packed_word({OP_ONE, OP_ZERO}), BRANCH_AT(40),
@@ -114,14 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ": it dup if drop exit then 1+ ;",
                       {make_packed_word({OP_DUP}), BRANCH_AT(24), make_packed_word({OP_DROP}, true),
                        make_packed_word({OP_ONE, OP_ADD}, true)}},
-        compiled_case{"begin until loops back to a word of its own", ": it begin 1- dup 0= until ;",
-                      {make_packed_word({OP_ONE, OP_NEGATE, OP_ADD, OP_DUP, OP_ZERO_EQUALS}), BRANCH_AT(0),
-                       make_packed_word({}, true)}},
-        compiled_case{"a short colon definition is compiled in place of its call", ": sq dup * ; : it sq sq ;",
-                      {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP, OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
-        compiled_case{"a negate after a literal negates the cell", ": it 5 2 - ;",
+        compiled_case{"begin until loops back to a word of its own",
+                      ": it begin 1- dup 0= until ;",
+                      {make_packed_word({OP_ONE, OP_NEGATE, OP_ADD, OP_DUP, OP_ZERO_EQUALS}),
+                       BRANCH_AT(0), make_packed_word({}, true)}},
+        compiled_case{
+            "a short colon definition is compiled in place of its call",
+            ": sq dup * ; : it sq sq ;",
+            {make_packed_word({OP_DUP, OP_UM_STAR, OP_DROP, OP_DUP, OP_UM_STAR, OP_DROP}, true)}},
+        compiled_case{"a negate after a literal negates the cell",
+                      ": it 5 2 - ;",
                       {make_packed_word({OP_LIT, OP_LIT, OP_ADD}, true), 5, static_cast<cell>(-2)}},
-        compiled_case{"a constant compiles as a literal", "7 constant seven : it seven 1+ ;",
+        compiled_case{"a constant compiles as a literal",
+                      "7 constant seven : it seven 1+ ;",
                       {make_packed_word({OP_LIT, OP_ONE, OP_ADD}, true), 7}}),
     compiled_name);
 
@@ -137,12 +158,15 @@ struct snippet_case {
 void PrintTo(const snippet_case &c, std::ostream *os) { *os << c.what; }
 
 class snippet : public ::testing::TestWithParam<snippet_case> {};
-std::string snippet_name(const ::testing::TestParamInfo<snippet_case> &info) { return case_name(info.param.what); }
+std::string snippet_name(const ::testing::TestParamInfo<snippet_case> &info) {
+    return case_name(info.param.what);
+}
 
 TEST_P(snippet, PrintsWhatItShould) {
     const snippet_case &c = GetParam();
     scratch_directory dir;
-    for (const auto &[name, text] : c.files) write_text_file(dir.path() / name, text);
+    for (const auto &[name, text] : c.files)
+        write_text_file(dir.path() / name, text);
     process_result r = run_forth(c.input, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.output);
@@ -152,42 +176,62 @@ TEST_P(snippet, PrintsWhatItShould) {
 INSTANTIATE_TEST_SUITE_P(
     forth, snippet,
     ::testing::Values(
-        snippet_case{"arithmetic and output", {}, "2 3 + . -7 2 /mod . . 1 2 3 .s\n", "5 -4 1 <3> 1 2 3  ok\n"},
-        snippet_case{"bases and prefixes", {}, "$ff . #10 . %101 . 'a' . 2 base ! 101 . decimal\n",
+        snippet_case{"arithmetic and output",
+                     {},
+                     "2 3 + . -7 2 /mod . . 1 2 3 .s\n",
+                     "5 -4 1 <3> 1 2 3  ok\n"},
+        snippet_case{"bases and prefixes",
+                     {},
+                     "$ff . #10 . %101 . 'a' . 2 base ! 101 . decimal\n",
                      "255 10 5 97 101  ok\n"},
-        snippet_case{"an undefined word is named and the stack is emptied", {},
-                     "1 2 frob\ndepth .\n", "undefined word: frob\n0  ok\n"},
-        snippet_case{"a definition cut short by an error is not left behind", {},
-                     ": half 1 frob ;\nhalf\n", "undefined word: frob\nundefined word: half\n"},
+        snippet_case{"an undefined word is named and the stack is emptied",
+                     {},
+                     "1 2 frob\ndepth .\n",
+                     "undefined word: frob\n0  ok\n"},
+        snippet_case{"a definition cut short by an error is not left behind",
+                     {},
+                     ": half 1 frob ;\nhalf\n",
+                     "undefined word: frob\nundefined word: half\n"},
         snippet_case{"stack underflow is caught", {}, "drop\n1 .\n", "stack underflow\n1  ok\n"},
         snippet_case{"an error in an included file names the file and the line",
-                     {{"prog.fs", ": ok1 1 ;\n\nok1 frob\n"}}, "include prog.fs\ndepth .\n",
+                     {{"prog.fs", ": ok1 1 ;\n\nok1 frob\n"}},
+                     "include prog.fs\ndepth .\n",
                      "prog.fs:3: undefined word: frob\n0  ok\n"},
-        snippet_case{"catch gives the stack back as it was", {},
-                     ": t 3 4 5 99 throw ; 1 2 ' t catch . . . depth .\n", "99 2 1 0  ok\n"},
-        snippet_case{"loops, leave and +loop", {},
+        snippet_case{"catch gives the stack back as it was",
+                     {},
+                     ": t 3 4 5 99 throw ; 1 2 ' t catch . . . depth .\n",
+                     "99 2 1 0  ok\n"},
+        snippet_case{"loops, leave and +loop",
+                     {},
                      ": t 10 0 do i 4 = if leave then i . loop ; t : u 1 4 do i . -1 +loop ; u\n",
                      "0 1 2 3 4 3 2 1  ok\n"},
         snippet_case{"locals", {}, ": t {: a b | c :} a b - to c c c * ; 7 3 t .\n", "16  ok\n"},
-        snippet_case{"an error in a nested include names the inner file",
-                     {{"outer.fs", "1 .\ninclude inner.fs\n2 .\n"}, {"inner.fs", ": t ;\nt frob\n"}},
-                     "include outer.fs\n3 .\n", "1 \ninner.fs:2: undefined word: frob\n3  ok\n"},
+        snippet_case{
+            "an error in a nested include names the inner file",
+            {{"outer.fs", "1 .\ninclude inner.fs\n2 .\n"}, {"inner.fs", ": t ;\nt frob\n"}},
+            "include outer.fs\n3 .\n",
+            "1 \ninner.fs:2: undefined word: frob\n3  ok\n"},
         snippet_case{"read-line to the end of a file",
                      {{"data.txt", "ab\n\ncd"}},
                      "create b 80 allot s\" data.txt\" r/o open-file throw value f\n"
                      ": rd b 80 f read-line throw . . ; rd rd rd rd\n",
                      " ok\n-1 2 -1 0 -1 2 0 0  ok\n"},
-        snippet_case{"a return to address 0 says so and goes back to the prompt", {},
+        snippet_case{"a return to address 0 says so and goes back to the prompt",
+                     {},
                      ": t 0 >r ;\n: half 5 [ t\ndepth . ' half\n",
                      " ok\nfatal: the machine returned to address 0\n0 \nundefined word: half\n"},
-        snippet_case{"a line too long is refused whole and the next one is read", {},
+        snippet_case{"a line too long is refused whole and the next one is read",
+                     {},
                      std::string(1200, ' ') + "1 .\n2 .\n",
                      "input line too long (more than 1000 characters)\n2  ok\n"},
         snippet_case{"a line too long in a file names the file and the line",
-                     {{"long.fs", "1 .\n" + std::string(1000, ' ') + "drop\n"}}, "include long.fs\n",
+                     {{"long.fs", "1 .\n" + std::string(1000, ' ') + "drop\n"}},
+                     "include long.fs\n",
                      "1 \nlong.fs:2: input line too long (more than 1000 characters)\n"},
-        snippet_case{"a line of the longest length is read whole", {},
-                     std::string(997, ' ') + "3 .\n", "3  ok\n"},
+        snippet_case{"a line of the longest length is read whole",
+                     {},
+                     std::string(997, ' ') + "3 .\n",
+                     "3  ok\n"},
         snippet_case{"end of input ends the run", {}, "1 .", "1  ok\n"}),
     snippet_name);
 
@@ -199,17 +243,23 @@ TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream listing(r.out);
     std::vector<std::string> names;
-    for (std::string name; listing >> name;) names.push_back(name);
-    const auto listed = [&](const std::string &name) { return std::find(names.begin(), names.end(), name) != names.end(); };
-    for (const char *name : {"dup", "words", "(local)", "catch", "search-wordlist"}) EXPECT_TRUE(listed(name)) << name;
-    for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)"}) EXPECT_FALSE(listed(name)) << name;
+    for (std::string name; listing >> name;)
+        names.push_back(name);
+    const auto listed = [&](const std::string &name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const char *name : {"dup", "words", "(local)", "catch", "search-wordlist"})
+        EXPECT_TRUE(listed(name)) << name;
+    for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)"})
+        EXPECT_FALSE(listed(name)) << name;
 }
 
 // see shows a string compiled in a definition as its characters, and goes on with the
 // code after it, and a created word's body as cells (neither read as machine words).
 TEST(forth_image, SeeShowsCompiledStringsAndDataAsSuch) {
     scratch_directory dir;
-    process_result r = run_forth(": t .\" hello\" s\" x\" 2drop 7 ;\nsee t\ncreate b 11 , 0 ,\nsee b\n", dir.path());
+    process_result r = run_forth(
+        ": t .\" hello\" s\" x\" 2drop 7 ;\nsee t\ncreate b 11 , 0 ,\nsee b\n", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(".string \"hello\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(".string \"x\""), std::string::npos) << r.out;
@@ -224,12 +274,13 @@ TEST(forth_image, SeeShowsCompiledStringsAndDataAsSuch) {
 TEST(forth_image, BootstrapIsReproducible) {
     scratch_directory dir;
     const std::filesystem::path again = dir.path() / "again.img";
-    const std::string command = shell_quote(CMAKE_BINARY) + " -DQUARN=" + shell_quote(QUARN_BINARY) +
-                                " -DKERNEL=" + shell_quote(std::string(QUARN_BUILD_DIR) + "/forth-kernel.img") +
-                                " -DSOURCES=" + shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth") +
-                                " -DWORK=" + shell_quote((dir.path() / "boot").string()) +
-                                " -DIMAGE=" + shell_quote(again.string()) + " -P " +
-                                shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth/bootstrap.cmake");
+    const std::string command =
+        shell_quote(CMAKE_BINARY) + " -DQUARN=" + shell_quote(QUARN_BINARY) +
+        " -DKERNEL=" + shell_quote(std::string(QUARN_BUILD_DIR) + "/forth-kernel.img") +
+        " -DSOURCES=" + shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth") +
+        " -DWORK=" + shell_quote((dir.path() / "boot").string()) +
+        " -DIMAGE=" + shell_quote(again.string()) + " -P " +
+        shell_quote(std::string(QUARN_SOURCE_DIR) + "/forth/bootstrap.cmake");
     process_result r = run_process(command, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(file_bytes(again), file_bytes(FORTH_IMAGE));

@@ -48,7 +48,8 @@ TEST_F(gate_test, ReturnAfterTheGateUsesTheReloadedRp) {
 }
 
 TEST_F(gate_test, OtherSelectorsOnlyPopThemselves) {
-    for (cell selector : {cell{4}, cell{31}, cell{33}, cell{1} << 32, (cell{1} << 32) + 32, ALL_ONES}) {
+    for (cell selector :
+         {cell{4}, cell{31}, cell{33}, cell{1} << 32, (cell{1} << 32) + 32, ALL_ONES}) {
         image().packed({OP_LIT, OP_GATE}, {selector}).load();
         cell sp = put_stack(INITIAL_SP, {11, 22});
         run_result r = run_words(registers{0, INITIAL_RP, sp}, 1);
@@ -94,11 +95,13 @@ TEST_F(system_call_test, CallsWithoutArgumentsReplaceTheCellBeneathWithZero) {
 // The items of one side of a stack picture "( a b 7 -- c d )".
 std::vector<std::string> picture_items(std::string_view effect, bool after) {
     std::size_t dashes = effect.find(" -- ");
-    std::string_view side = after ? effect.substr(dashes + 4, effect.rfind(')') - dashes - 4)
-                                  : effect.substr(effect.find('(') + 1, dashes - effect.find('(') - 1);
+    std::string_view side =
+        after ? effect.substr(dashes + 4, effect.rfind(')') - dashes - 4)
+              : effect.substr(effect.find('(') + 1, dashes - effect.find('(') - 1);
     std::vector<std::string> items;
     std::istringstream words{std::string(side)};
-    for (std::string item; words >> item;) items.push_back(item);
+    for (std::string item; words >> item;)
+        items.push_back(item);
     return items;
 }
 
@@ -109,7 +112,8 @@ std::vector<std::string> picture_items(std::string_view effect, bool after) {
 TEST_F(system_call_test, EveryCallLeavesTheDepthOfItsStackPicture) {
     constexpr cell SENTINEL = 0x5E5E5E5E;
     for (const system_call_info &c : system_call_table) {
-        std::vector<std::string> before = picture_items(c.effect, false), after = picture_items(c.effect, true);
+        std::vector<std::string> before = picture_items(c.effect, false),
+                                 after = picture_items(c.effect, true);
         ASSERT_FALSE(before.empty()) << c.name;
         EXPECT_EQ(before.back(), std::to_string(c.number)) << c.name;
         EXPECT_EQ(before.size() - 1, c.arguments) << c.name;

@@ -10,7 +10,8 @@ using memory_test = machine_test;
 
 TEST_F(memory_test, MachineBytesAreBigEndianInsideACell) {
     cell_at(0x100) = 0x0102030405060708;
-    for (cell k = 0; k < 8; k++) EXPECT_EQ(byte_at(0x100 + k), k + 1) << "byte " << k;
+    for (cell k = 0; k < 8; k++)
+        EXPECT_EQ(byte_at(0x100 + k), k + 1) << "byte " << k;
 }
 
 TEST_F(memory_test, AddressesKeepTheirLow20Bits) {
@@ -29,7 +30,8 @@ TEST_F(memory_test, SwapCellsReversesWholeCellsCoveringTheLength) {
         int cells_reversed;
     };
     for (row r : {row{0, 0}, row{1, 1}, row{8, 1}, row{9, 2}, row{16, 2}, row{17, 3}}) {
-        for (int i = 0; i < 4; i++) cell_at(8 * i) = 0x0102030405060708;
+        for (int i = 0; i < 4; i++)
+            cell_at(8 * i) = 0x0102030405060708;
         swap_cells(0, r.length);
         for (int i = 0; i < 4; i++) {
             cell expected = i < r.cells_reversed ? 0x0807060504030201 : 0x0102030405060708;
@@ -39,11 +41,13 @@ TEST_F(memory_test, SwapCellsReversesWholeCellsCoveringTheLength) {
 }
 
 TEST_F(memory_test, SwapCellsOverAllOfMemoryTwiceRestoresIt) {
-    for (std::size_t i = 0; i < MEMORY_CELLS; i++) memory[i] = i * 0x9E3779B97F4A7C15;
+    for (std::size_t i = 0; i < MEMORY_CELLS; i++)
+        memory[i] = i * 0x9E3779B97F4A7C15;
     swap_cells(0, MEMORY_SIZE);
     EXPECT_EQ(memory[1], __builtin_bswap64(0x9E3779B97F4A7C15));
     swap_cells(0, MEMORY_SIZE);
-    for (std::size_t i = 0; i < MEMORY_CELLS; i++) ASSERT_EQ(memory[i], i * 0x9E3779B97F4A7C15);
+    for (std::size_t i = 0; i < MEMORY_CELLS; i++)
+        ASSERT_EQ(memory[i], i * 0x9E3779B97F4A7C15);
 }
 
 TEST(clamp_to_memory_test, RangesAlwaysEndInsideMemory) {
@@ -53,7 +57,7 @@ TEST(clamp_to_memory_test, RangesAlwaysEndInsideMemory) {
     const row rows[] = {
         {0xFFFF0, 0x20, 0xFFFF0, 0x10},
         {5, 0xFFFFF, 5, 0xFFFFB},
-        {0, 0x100000, 0, 0},              // a length of 2^20 keeps no bits
+        {0, 0x100000, 0, 0}, // a length of 2^20 keeps no bits
         {0, 0x100010, 0, 0x10},
         {0xFFFFFFFF00000010, 4, 0x10, 4}, // high bits of the address are ignored
         {0xFFFFF, 1, 0xFFFFF, 1},         // ends exactly at the end of memory
@@ -68,7 +72,8 @@ TEST(clamp_to_memory_test, RangesAlwaysEndInsideMemory) {
 }
 
 TEST_F(memory_test, HostWindowShowsMachineBytesInOrderAndRestoresTheCells) {
-    for (cell a = 0; a < MEMORY_SIZE; a++) byte_at(a) = static_cast<unsigned char>(a);
+    for (cell a = 0; a < MEMORY_SIZE; a++)
+        byte_at(a) = static_cast<unsigned char>(a);
     std::vector<cell> before(std::begin(memory), std::end(memory));
     {
         host_window window(0, 0xFFFFF);
@@ -82,7 +87,8 @@ TEST_F(memory_test, HostWindowShowsMachineBytesInOrderAndRestoresTheCells) {
 TEST_F(memory_test, HostWindowAtAnOddAddressAndAtTheEndOfMemory) {
     const char text[] = "quarn";
     for (cell address : {cell{0x203}, cell{0x207}, MEMORY_SIZE - 5}) {
-        for (cell k = 0; k < 5; k++) byte_at(address + k) = static_cast<unsigned char>(text[k]);
+        for (cell k = 0; k < 5; k++)
+            byte_at(address + k) = static_cast<unsigned char>(text[k]);
         std::vector<cell> before(std::begin(memory), std::end(memory));
         {
             host_window window(address, 5);

@@ -45,7 +45,9 @@ TEST_P(operation_test, StackEffectCompiled) {
 }
 #endif
 
-std::string case_name(const ::testing::TestParamInfo<operation_case> &info) { return info.param.name; }
+std::string case_name(const ::testing::TestParamInfo<operation_case> &info) {
+    return info.param.name;
+}
 
 const operation_case stack_cases[] = {
     {"swap", OP_SWAP, {7, 1, 2}, {7, 2, 1}},
@@ -109,14 +111,20 @@ const operation_case arithmetic_cases[] = {
     {"um_slash_mod_all_ones", OP_UM_SLASH_MOD, {ALL_ONES, 0, ALL_ONES}, {0, 1}},
     {"um_slash_mod_high_1", OP_UM_SLASH_MOD, {0, 1, 2}, {0, TOP_BIT}},
     {"um_slash_mod_divisor_above_2_63", OP_UM_SLASH_MOD, {0, 1, TOP_BIT + 1}, {TOP_BIT - 1, 1}},
-    {"um_slash_mod_largest_quotient", OP_UM_SLASH_MOD, {ALL_ONES, ALL_ONES - 1, ALL_ONES},
+    {"um_slash_mod_largest_quotient",
+     OP_UM_SLASH_MOD,
+     {ALL_ONES, ALL_ONES - 1, ALL_ONES},
      {ALL_ONES - 1, ALL_ONES}},
-    {"um_slash_mod_top_bit_divisor", OP_UM_SLASH_MOD, {ALL_ONES, TOP_BIT - 1, TOP_BIT},
+    {"um_slash_mod_top_bit_divisor",
+     OP_UM_SLASH_MOD,
+     {ALL_ONES, TOP_BIT - 1, TOP_BIT},
      {TOP_BIT - 1, ALL_ONES}},
     {"um_slash_mod_by_zero", OP_UM_SLASH_MOD, {5, 0, 0}, {ALL_ONES, ALL_ONES}},
     {"um_slash_mod_high_equals_divisor", OP_UM_SLASH_MOD, {9, 3, 3}, {ALL_ONES, ALL_ONES}},
     {"um_slash_mod_high_above_divisor", OP_UM_SLASH_MOD, {9, 4, 3}, {ALL_ONES, ALL_ONES}},
-    {"um_slash_mod_mixed_bits", OP_UM_SLASH_MOD, {0x0123456789ABCDEF, 0x0FEDCBA987654321, 0x1000000000000007},
+    {"um_slash_mod_mixed_bits",
+     OP_UM_SLASH_MOD,
+     {0x0123456789ABCDEF, 0x0FEDCBA987654321, 0x1000000000000007},
      {0x091A2B3C4D5E728F, 0xFEDCBA98765431A0}},
     {"add_carry_out", OP_ADD_CARRY, {ALL_ONES, 1, 0}, {0, 1}},
     {"add_carry_in_and_out", OP_ADD_CARRY, {ALL_ONES, 0, 1}, {0, 1}},
@@ -136,6 +144,7 @@ const operation_case arithmetic_cases[] = {
     {"count_leading_of_low_half", OP_COUNT_ZEROS, {0xFFFFFFFF, 0}, {32}},
     {"count_trailing_dir_high_bit", OP_COUNT_ZEROS, {16, cell{1} << 40}, {4}},
 };
-INSTANTIATE_TEST_SUITE_P(arithmetic, operation_test, ::testing::ValuesIn(arithmetic_cases), case_name);
+INSTANTIATE_TEST_SUITE_P(arithmetic, operation_test, ::testing::ValuesIn(arithmetic_cases),
+                         case_name);
 
 } // namespace

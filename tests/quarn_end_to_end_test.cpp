@@ -20,7 +20,8 @@ class quarn_test_case : public ::testing::Test {
     process_result quarn(const std::string &arguments, const std::string &input = "") {
         return run_process(shell_quote(QUARN_BINARY) + " " + arguments, dir.path(), input);
     }
-    process_result run(const image &program, const std::string &input = "", const std::string &redirect = "") {
+    process_result run(const image &program, const std::string &input = "",
+                       const std::string &redirect = "") {
         program.write_file(dir.path() / "program.img");
         return quarn("program.img" + redirect, input);
     }
@@ -31,7 +32,8 @@ using command_line_test = quarn_test_case;
 TEST_F(command_line_test, HelloImageHasTheFiveCellsAndPrintsA) {
     std::vector<unsigned char> expected = {0, 0, 0, 9, 0xFF, 0x93, 0xFF, 0xFF};
     for (int value : {65, 2, 32, 32}) {
-        for (int k = 0; k < 7; k++) expected.push_back(0);
+        for (int k = 0; k < 7; k++)
+            expected.push_back(0);
         expected.push_back(static_cast<unsigned char>(value));
     }
     EXPECT_EQ(hello_image().file_bytes(), expected);
@@ -99,13 +101,18 @@ TEST_F(console_test, KeyGivesEachByteAndMinusOneAtTheEnd) {
 
 TEST_F(console_test, PromptReachesAPipeBeforeKeyWaits) {
     image program; // "?", then echo one key
-    program.packed({OP_LIT}, {'?'}).system_call(SYS_EMIT).system_call(SYS_KEY).system_call(SYS_EMIT);
+    program.packed({OP_LIT}, {'?'})
+        .system_call(SYS_EMIT)
+        .system_call(SYS_KEY)
+        .system_call(SYS_EMIT);
     program.packed({OP_ZERO}).system_call(SYS_EXIT);
     program.write_file(dir.path() / "program.img");
     // The driver answers only once it has read the prompt; an unflushed prompt times out.
-    const std::string driver = "coproc Q { " + shell_quote(QUARN_BINARY) + " program.img; }; "
-                               "IFS= read -r -n 1 -t 10 c <&\"${Q[0]}\" || exit 9; printf %s \"$c\"; "
-                               "echo k >&\"${Q[1]}\"; cat <&\"${Q[0]}\"; wait";
+    const std::string driver =
+        "coproc Q { " + shell_quote(QUARN_BINARY) +
+        " program.img; }; "
+        "IFS= read -r -n 1 -t 10 c <&\"${Q[0]}\" || exit 9; printf %s \"$c\"; "
+        "echo k >&\"${Q[1]}\"; cat <&\"${Q[0]}\"; wait";
     process_result r = run_process("bash -c " + shell_quote(driver), dir.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "?k");
@@ -137,8 +144,9 @@ TEST_F(console_test, TimerReportsElapsedMilliseconds) {
     const std::string suffix = " ms elapsed.";
     ASSERT_GT(r.out.size(), suffix.size()) << r.out;
     std::string count = r.out.substr(0, r.out.size() - suffix.size());
-    EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        << r.out;
+    EXPECT_TRUE(std::all_of(count.begin(), count.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    })) << r.out;
     EXPECT_LT(std::stoll(count), 10000) << "a start and a report in a row";
     EXPECT_EQ(r.out.substr(count.size()), suffix);
 }
@@ -168,7 +176,8 @@ using shell_test = quarn_test_case;
 // character '0' + n, then the cell beneath it.
 image shell_program(const std::string &command, cell length, const std::string &before = "") {
     image program;
-    for (char c : before) program.packed({OP_LIT}, {static_cast<cell>(c)}).system_call(SYS_EMIT);
+    for (char c : before)
+        program.packed({OP_LIT}, {static_cast<cell>(c)}).system_call(SYS_EMIT);
     cell start = program.here();
     program.org(0x8000);
     for (std::size_t i = 0; i < command.size(); i += CELL_SIZE) {

@@ -39,7 +39,8 @@ int count_command(const char *) {
 // of random slots, calls and branches to random cells, or plain random bits.
 void place_random_code(std::mt19937_64 &random, std::size_t cells) {
     std::uniform_int_distribution<int> kind(0, 9);
-    std::uniform_int_distribution<cell> call_number(0, 22), small(0, 300), address(0, MEMORY_SIZE - 1);
+    std::uniform_int_distribution<cell> call_number(0, 22), small(0, 300),
+        address(0, MEMORY_SIZE - 1);
     std::size_t i = 0;
     // Often a value near an end of memory, or one with high bits set.
     auto edgy = [&](cell value) {
@@ -65,7 +66,10 @@ void place_random_code(std::mt19937_64 &random, std::size_t cells) {
             break;
         case 2: put(make_call_word(address(random))); break;
         case 3: put(make_branch_word(address(random))); break;
-        case 4: put(make_packed_word({OP_LIT, OP_GATE})); put(small(random) % 5); break;
+        case 4:
+            put(make_packed_word({OP_LIT, OP_GATE}));
+            put(small(random) % 5);
+            break;
         default: put(random() | 1); break;
         }
     }
@@ -98,7 +102,8 @@ TEST_F(random_images_test, AnyImageKeepsItsRegistersAlignedAndItsAccessesInside)
         std::mt19937_64 random(seed);
         std::fill(std::begin(memory), std::end(memory), cell{0});
         if (seed % 3 == 0) {
-            for (cell &c : memory) c = random(); // noise everywhere, stacks included
+            for (cell &c : memory)
+                c = random(); // noise everywhere, stacks included
         } else {
             place_random_code(random, 4096);
         }

@@ -33,10 +33,14 @@ std::string unescape(const std::string &quoted) {
             continue;
         }
         char e = quoted[++i];
-        if (e == 'n') text += '\n';
-        else if (e == 't') text += '\t';
-        else if (e == 'x') text += static_cast<char>(std::stoi(quoted.substr(i + 1, 2), nullptr, 16)), i += 2;
-        else text += e;
+        if (e == 'n')
+            text += '\n';
+        else if (e == 't')
+            text += '\t';
+        else if (e == 'x')
+            text += static_cast<char>(std::stoi(quoted.substr(i + 1, 2), nullptr, 16)), i += 2;
+        else
+            text += e;
     }
     return text;
 }
@@ -52,19 +56,26 @@ program_case read_case(const std::filesystem::path &source) {
         std::string key = line.substr(3, colon - 3);
         std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
         std::string name = key.substr(key.find(' ') + 1);
-        if (key == "stdin") c.input = unescape(value);
-        else if (key == "stdout") c.output = unescape(value), c.output_given = true;
-        else if (key == "status") c.status = std::stoi(value);
-        else if (key.rfind("given ", 0) == 0) c.given_files.emplace_back(name, unescape(value));
-        else if (key.rfind("file ", 0) == 0) c.expected_files.emplace_back(name, unescape(value));
-        else ADD_FAILURE() << source << ": unknown key " << key;
+        if (key == "stdin")
+            c.input = unescape(value);
+        else if (key == "stdout")
+            c.output = unescape(value), c.output_given = true;
+        else if (key == "status")
+            c.status = std::stoi(value);
+        else if (key.rfind("given ", 0) == 0)
+            c.given_files.emplace_back(name, unescape(value));
+        else if (key.rfind("file ", 0) == 0)
+            c.expected_files.emplace_back(name, unescape(value));
+        else
+            ADD_FAILURE() << source << ": unknown key " << key;
     }
     return c;
 }
 
 std::vector<std::filesystem::path> program_sources() {
     std::vector<std::filesystem::path> sources;
-    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(QUARN_SOURCE_DIR) / "tests/programs")) {
+    for (const auto &entry : std::filesystem::directory_iterator(
+             std::filesystem::path(QUARN_SOURCE_DIR) / "tests/programs")) {
         if (entry.path().extension() == ".qasm") sources.push_back(entry.path());
     }
     std::sort(sources.begin(), sources.end());
@@ -77,8 +88,11 @@ TEST_P(program, BehavesAsItsHeaderSays) {
     program_case c = read_case(GetParam());
     ASSERT_TRUE(c.output_given) << GetParam() << " has no ';; stdout:' line";
     scratch_directory dir;
-    for (const auto &[name, text] : c.given_files) write_text_file(dir.path() / name, text);
-    process_result built = run_process(shell_quote(QUARN_ASM_BINARY) + " -o program.img " + shell_quote(GetParam().string()), dir.path());
+    for (const auto &[name, text] : c.given_files)
+        write_text_file(dir.path() / name, text);
+    process_result built = run_process(shell_quote(QUARN_ASM_BINARY) + " -o program.img " +
+                                           shell_quote(GetParam().string()),
+                                       dir.path());
     ASSERT_EQ(built.status, 0) << built.err;
     process_result r = run_process(shell_quote(QUARN_BINARY) + " program.img", dir.path(), c.input);
     EXPECT_EQ(r.status, c.status);
@@ -92,7 +106,12 @@ TEST_P(program, BehavesAsItsHeaderSays) {
 INSTANTIATE_TEST_SUITE_P(programs, program, ::testing::ValuesIn(program_sources()),
                          [](const ::testing::TestParamInfo<std::filesystem::path> &info) {
                              std::string name = info.param.stem().string();
-                             std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) {
+                                     return !std::isalnum(static_cast<unsigned char>(ch));
+                                 },
+                                 '_');
                              return name;
                          });
 

@@ -9,8 +9,8 @@
 #include "host/standard_streams.hpp"
 #include "services/gate_table.hpp"
 #include "tools/assembler.hpp"
-#include "tools/word_text.hpp"
 #include "tools/tool_support.hpp"
+#include "tools/word_text.hpp"
 
 static constexpr const char *USAGE =
     "Usage: quarn-asm [-o IMAGE] [-l LISTING] [-s SYMBOLS] [-I DIR]... [--] SOURCE...\n";
@@ -40,7 +40,8 @@ static std::string library_directory(const char *argv0) {
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv0;
     if (!program.has_parent_path()) return "."; // found on the PATH, and no way to tell where
-    if (std::filesystem::equivalent(program.parent_path(), QUARN_BUILD_DIRECTORY, error)) return QUARN_SOURCE_ASMLIB;
+    if (std::filesystem::equivalent(program.parent_path(), QUARN_BUILD_DIRECTORY, error))
+        return QUARN_SOURCE_ASMLIB;
     return (program.parent_path() / QUARN_ASMLIB_FROM_BIN).lexically_normal().string();
 }
 
@@ -49,37 +50,45 @@ static void print_mnemonics() {
     std::puts("Operations (value, name, alias, stack effect):");
     for (unsigned op = 0; op < OPCODE_COUNT; op++) {
         std::string name = opcode_name(op);
-        std::printf("  %2u  %-14s %-8.*s %.*s\n", op, name.c_str(), static_cast<int>(opcode_table[op].alias.size()),
-                    opcode_table[op].alias.data(), static_cast<int>(opcode_table[op].effect.size()),
+        std::printf("  %2u  %-14s %-8.*s %.*s\n", op, name.c_str(),
+                    static_cast<int>(opcode_table[op].alias.size()), opcode_table[op].alias.data(),
+                    static_cast<int>(opcode_table[op].effect.size()),
                     opcode_table[op].effect.data());
     }
     std::puts("\nSystem calls (sys NAME; number, stack effect with the number that sys pushes):");
     for (const system_call_info &call : system_call_table) {
         std::printf("  sys %-16s %2llu  %.*s\n", system_call_name(call.routine).c_str(),
-                    static_cast<unsigned long long>(call.number), static_cast<int>(call.effect.size()),
-                    call.effect.data());
+                    static_cast<unsigned long long>(call.number),
+                    static_cast<int>(call.effect.size()), call.effect.data());
     }
     std::puts("\nGate selectors (selector and gate):");
     for (const gate_selector_info &gate : gate_selector_table) {
-        std::printf("  %-8.*s %2llu  %.*s\n", static_cast<int>(gate.mnemonic.size()), gate.mnemonic.data(),
-                    static_cast<unsigned long long>(gate.value), static_cast<int>(gate.name.size()), gate.name.data());
+        std::printf("  %-8.*s %2llu  %.*s\n", static_cast<int>(gate.mnemonic.size()),
+                    gate.mnemonic.data(), static_cast<unsigned long long>(gate.value),
+                    static_cast<int>(gate.name.size()), gate.name.data());
     }
-    std::puts("\nPredefined constants: SYS_ and GATE_ names as above (SYS_EMIT, GATE_SYSTEM_CALL), and");
+    std::puts(
+        "\nPredefined constants: SYS_ and GATE_ names as above (SYS_EMIT, GATE_SYSTEM_CALL), and");
     for (const result_code_info &code : result_code_table) {
         std::printf("  %-16.*s %lld\n", static_cast<int>(code.name.size()), code.name.data(),
                     static_cast<long long>(code.value));
     }
     std::printf("  %-16s 0x%llX\n  %-16s %llu\n  %-16s 0x%llX\n  %-16s 0x%llX\n", "MEMORY_SIZE",
-                static_cast<unsigned long long>(MEMORY_SIZE), "CELL_SIZE", static_cast<unsigned long long>(CELL_SIZE),
-                "INITIAL_SP", static_cast<unsigned long long>(INITIAL_SP), "INITIAL_RP",
+                static_cast<unsigned long long>(MEMORY_SIZE), "CELL_SIZE",
+                static_cast<unsigned long long>(CELL_SIZE), "INITIAL_SP",
+                static_cast<unsigned long long>(INITIAL_SP), "INITIAL_RP",
                 static_cast<unsigned long long>(INITIAL_RP));
 }
 
 int main(int argc, char **argv) {
     ensure_standard_streams();
     arguments args = parse_arguments(argc, argv,
-                                     {{'o', "output", true}, {'l', "listing", true}, {'s', "symbols", true},
-                                      {'I', "include-dir", true}, {'h', "help", false}, {0, "mnemonics", false},
+                                     {{'o', "output", true},
+                                      {'l', "listing", true},
+                                      {'s', "symbols", true},
+                                      {'I', "include-dir", true},
+                                      {'h', "help", false},
+                                      {0, "mnemonics", false},
                                       {0, "version", false}});
     std::string library = library_directory(argv[0]);
     if (args.error.empty() && args.has("help")) {
@@ -125,9 +134,11 @@ int main(int argc, char **argv) {
     std::vector<std::string> include_path = args.all_values["include-dir"];
     include_path.push_back(library);
     assembly program = assemble(sources, include_path);
-    for (const std::string &e : program.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string &e : program.errors)
+        std::fprintf(stderr, "%s\n", e.c_str());
     if (!program.errors.empty()) {
-        if (program.errors.size() >= MAX_REPORTED_ERRORS) tool_error("quarn-asm", "too many errors; stopped");
+        if (program.errors.size() >= MAX_REPORTED_ERRORS)
+            tool_error("quarn-asm", "too many errors; stopped");
         return EXIT_USAGE;
     }
 
@@ -136,13 +147,17 @@ int main(int argc, char **argv) {
         tool_error("quarn-asm", "cannot write '" + args.options["listing"] + "'");
         return EXIT_USAGE;
     }
-    if (args.has("symbols") && !write_whole_file(args.options["symbols"], symbol_text(program.labels))) {
+    if (args.has("symbols") &&
+        !write_whole_file(args.options["symbols"], symbol_text(program.labels))) {
         tool_error("quarn-asm", "cannot write '" + args.options["symbols"] + "'");
         return EXIT_USAGE;
     }
-    std::string_view bytes(reinterpret_cast<const char *>(program.bytes.data()), program.bytes.size());
+    std::string_view bytes(reinterpret_cast<const char *>(program.bytes.data()),
+                           program.bytes.size());
     if (!write_output(output, bytes)) {
-        tool_error("quarn-asm", "cannot write '" + (is_standard_output(output) ? "standard output" : *output) + "'");
+        tool_error("quarn-asm", "cannot write '" +
+                                    (is_standard_output(output) ? "standard output" : *output) +
+                                    "'");
         return EXIT_USAGE;
     }
     return 0;

@@ -30,7 +30,8 @@ constexpr std::size_t MAX_EXPANSIONS = 100000; // per pass, so that no macro can
 // Every include counts, the same file again too: the text assembled stays bounded even
 // when a file includes another many times over.
 constexpr std::size_t MAX_INCLUDES = 10000;
-constexpr int MAX_NESTING = 100; // parentheses and unary operators, so that no line can exhaust the stack
+constexpr int MAX_NESTING =
+    100; // parentheses and unary operators, so that no line can exhaust the stack
 constexpr cell PLAIN_RETURN = make_packed_word({}, true);
 
 struct position {
@@ -80,7 +81,8 @@ class line_cursor {
   public:
     line_cursor(std::string_view line, int file, int line_number, int expansion = -1,
                 const std::vector<int> *columns = nullptr)
-        : line_(line), file_(file), line_number_(line_number), expansion_(expansion), columns_(columns) {}
+        : line_(line), file_(file), line_number_(line_number), expansion_(expansion),
+          columns_(columns) {}
 
     bool at_end() {
         skip_space();
@@ -93,7 +95,8 @@ class line_cursor {
         if (line_[at_] == '[' || line_[at_] == ']') {
             at_++;
         } else {
-            while (at_ < line_.size() && !is_space(line_[at_]) && !is_one_of(line_[at_], ";[]")) skip_item();
+            while (at_ < line_.size() && !is_space(line_[at_]) && !is_one_of(line_[at_], ";[]"))
+                skip_item();
         }
         return {line_.substr(start, at_ - start), column(start)};
     }
@@ -102,28 +105,34 @@ class line_cursor {
     token rest() {
         skip_space();
         std::size_t start = at_;
-        while (at_ < line_.size() && line_[at_] != ';') skip_item();
+        while (at_ < line_.size() && line_[at_] != ';')
+            skip_item();
         std::size_t end = at_;
-        while (end > start && is_space(line_[end - 1])) end--;
+        while (end > start && is_space(line_[end - 1]))
+            end--;
         return {line_.substr(start, end - start), column(start)};
     }
 
     // In a macro expansion, a column of the expanded line is given as the column of the
     // macro's own line that it came from.
     position where(int column_number) const {
-        if (columns_ && column_number >= 1 && static_cast<std::size_t>(column_number) <= columns_->size())
+        if (columns_ && column_number >= 1 &&
+            static_cast<std::size_t>(column_number) <= columns_->size())
             column_number = (*columns_)[column_number - 1];
         return {file_, line_number_, column_number, expansion_};
     }
 
   private:
     static bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-    static bool is_one_of(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
+    static bool is_one_of(char c, std::string_view set) {
+        return set.find(c) != std::string_view::npos;
+    }
 
     int column(std::size_t at) const { return static_cast<int>(at) + 1; }
 
     void skip_space() {
-        while (at_ < line_.size() && is_space(line_[at_])) at_++;
+        while (at_ < line_.size() && is_space(line_[at_]))
+            at_++;
     }
 
     // One character, or a whole quoted text or parenthesised group.
@@ -131,13 +140,17 @@ class line_cursor {
         char c = line_[at_];
         if (c == '"' || c == '\'') {
             std::size_t start = at_++;
-            while (at_ < line_.size() && line_[at_] != c) at_ += line_[at_] == '\\' ? 2 : 1;
-            if (at_ >= line_.size()) throw assembly_error{where(column(start)), "missing closing quote"};
+            while (at_ < line_.size() && line_[at_] != c)
+                at_ += line_[at_] == '\\' ? 2 : 1;
+            if (at_ >= line_.size())
+                throw assembly_error{where(column(start)), "missing closing quote"};
             at_++;
         } else if (c == '(') {
             std::size_t start = at_++;
-            if (++depth_ > MAX_NESTING) throw assembly_error{where(column(start)), "expression nested too deeply"};
-            while (at_ < line_.size() && line_[at_] != ')') skip_item();
+            if (++depth_ > MAX_NESTING)
+                throw assembly_error{where(column(start)), "expression nested too deeply"};
+            while (at_ < line_.size() && line_[at_] != ')')
+                skip_item();
             if (at_ >= line_.size()) throw assembly_error{where(column(start)), "missing ')'"};
             depth_--;
             at_++;
@@ -165,19 +178,26 @@ std::vector<token> split_arguments(token all, const line_cursor &cursor) {
     for (std::size_t i = 0; i <= text.size(); i++) {
         char c = i < text.size() ? text[i] : ',';
         if (quote) {
-            if (c == '\\') i++;
-            else if (c == quote) quote = 0;
+            if (c == '\\')
+                i++;
+            else if (c == quote)
+                quote = 0;
             continue;
         }
-        if (c == '"' || c == '\'') quote = c;
-        else if (c == '(') depth++;
-        else if (c == ')') depth--;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '(')
+            depth++;
+        else if (c == ')')
+            depth--;
         else if (c == ',' && depth == 0) {
             std::string_view piece = text.substr(start, i - start);
             std::size_t lead = piece.find_first_not_of(" \t");
             std::size_t trail = piece.find_last_not_of(" \t");
-            int column = all.column + static_cast<int>(start + (lead == std::string_view::npos ? 0 : lead));
-            if (lead == std::string_view::npos) throw assembly_error{cursor.where(column), "missing value"};
+            int column =
+                all.column + static_cast<int>(start + (lead == std::string_view::npos ? 0 : lead));
+            if (lead == std::string_view::npos)
+                throw assembly_error{cursor.where(column), "missing value"};
             arguments.push_back({piece.substr(lead, trail - lead + 1), column});
             start = i + 1;
         }
@@ -201,19 +221,26 @@ std::string unquote(token quoted_text, const line_cursor &cursor) {
         case 't': result += '\t'; break;
         case 'r': result += '\r'; break;
         case '0': result += '\0'; break;
-        case '\\': case '\'': case '"': result += e; break;
+        case '\\':
+        case '\'':
+        case '"': result += e; break;
         case 'x': {
             unsigned digits = 0, byte = 0;
-            while (digits < 2 && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
+            while (digits < 2 && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
                 char d = text[++i];
-                byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : std::tolower(d) - 'a' + 10);
+                byte = byte * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
+                                                             ? d - '0'
+                                                             : std::tolower(d) - 'a' + 10);
                 digits++;
             }
             if (digits == 0) throw assembly_error{cursor.where(column), "'\\x' needs hex digits"};
             result += static_cast<char>(byte);
             break;
         }
-        default: throw assembly_error{cursor.where(column), "unknown escape '\\" + std::string(1, e) + "'"};
+        default:
+            throw assembly_error{cursor.where(column),
+                                 "unknown escape '\\" + std::string(1, e) + "'"};
         }
     }
     return result;
@@ -245,7 +272,8 @@ struct expanded_line {
 
 class assembler {
   public:
-    explicit assembler(std::vector<std::string> include_path) : include_path_(std::move(include_path)) {}
+    explicit assembler(std::vector<std::string> include_path)
+        : include_path_(std::move(include_path)) {}
     assembly run(const std::vector<source_text> &sources);
 
   private:
@@ -262,8 +290,10 @@ class assembler {
     void instruction(token t, line_cursor &cursor);
     void explicit_word(token open, line_cursor &cursor);
     void directive(token name, line_cursor &cursor, int file, int depth);
-    void place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only);
-    std::string data_bytes(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only);
+    void place_data(const std::vector<token> &arguments, const line_cursor &cursor,
+                    bool strings_only);
+    std::string data_bytes(const std::vector<token> &arguments, const line_cursor &cursor,
+                           bool strings_only);
     void place_bytes(std::string_view bytes, position where);
     void define_text(line_cursor &cursor, position where);
     void align_to_cell(position where);
@@ -286,7 +316,9 @@ class assembler {
     void require_aligned(position where, std::string_view what);
     void ensure_room(cell address, cell size, position where);
     void note(cell address, position where);
-    [[noreturn]] void fail(position where, std::string message) { throw assembly_error{where, std::move(message)}; }
+    [[noreturn]] void fail(position where, std::string message) {
+        throw assembly_error{where, std::move(message)};
+    }
     void report(const assembly_error &e);
     std::string place_text(position where) const;
 
@@ -301,11 +333,12 @@ class assembler {
         std::set<std::string, std::less<>> locals; // the local names that its body defines
     };
     std::vector<macro_frame> frames_; // the expansions running, innermost last
-    std::deque<std::string> texts_; // stable storage for the lines below
+    std::deque<std::string> texts_;   // stable storage for the lines below
     std::vector<std::string> file_names_;
-    std::deque<std::vector<std::string_view>> file_lines_; // a deque: includes add files while a file is read
+    std::deque<std::vector<std::string_view>>
+        file_lines_; // a deque: includes add files while a file is read
     std::map<std::string, int> file_index_;
-    std::set<int> included_; // the files included in this pass
+    std::set<int> included_;         // the files included in this pass
     std::size_t sources_bytes_ = 0;  // the sources given, once
     std::size_t included_bytes_ = 0; // the text that the includes of this pass brought
     std::size_t includes_ = 0;
@@ -332,17 +365,20 @@ class assembler {
 // is unsigned and wraps modulo 2^64; a shift by 64 or more gives 0.
 class expression_parser {
   public:
-    expression_parser(assembler &a, token t, const line_cursor &cursor) : a_(a), t_(t), cursor_(cursor) {}
+    expression_parser(assembler &a, token t, const line_cursor &cursor)
+        : a_(a), t_(t), cursor_(cursor) {}
 
     value parse() {
         value v = binary(0);
         skip_space();
-        if (at_ < t_.text.size()) fail("unexpected " + in_quotes(t_.text.substr(at_, 1)) + " in expression");
+        if (at_ < t_.text.size())
+            fail("unexpected " + in_quotes(t_.text.substr(at_, 1)) + " in expression");
         return v;
     }
 
   private:
-    static constexpr std::string_view LEVELS[][3] = {{"|"}, {"^"}, {"&"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+    static constexpr std::string_view LEVELS[][3] = {{"|"},        {"^"},      {"&"},
+                                                     {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
     static constexpr int LEVEL_COUNT = 6;
 
     value binary(int level) {
@@ -352,7 +388,8 @@ class expression_parser {
             skip_space();
             std::string_view op;
             for (std::string_view candidate : LEVELS[level]) {
-                if (!candidate.empty() && t_.text.substr(at_, candidate.size()) == candidate) op = candidate;
+                if (!candidate.empty() && t_.text.substr(at_, candidate.size()) == candidate)
+                    op = candidate;
             }
             // "<" and ">" alone are not operators; "<<" is not "<" twice.
             if (op.empty()) return left;
@@ -368,22 +405,33 @@ class expression_parser {
         cell a = l.number, b = r.number;
         if ((op == "/" || op == "%") && known && b == 0) fail_at(op_at, "division by zero");
         cell result = 0;
-        if (op == "|") result = a | b;
-        else if (op == "^") result = a ^ b;
-        else if (op == "&") result = a & b;
-        else if (op == "<<") result = b >= 64 ? 0 : a << b;
-        else if (op == ">>") result = b >= 64 ? 0 : a >> b;
-        else if (op == "+") result = a + b;
-        else if (op == "-") result = a - b;
-        else if (op == "*") result = a * b;
-        else if (op == "/") result = b == 0 ? 0 : a / b;
-        else if (op == "%") result = b == 0 ? 0 : a % b;
+        if (op == "|")
+            result = a | b;
+        else if (op == "^")
+            result = a ^ b;
+        else if (op == "&")
+            result = a & b;
+        else if (op == "<<")
+            result = b >= 64 ? 0 : a << b;
+        else if (op == ">>")
+            result = b >= 64 ? 0 : a >> b;
+        else if (op == "+")
+            result = a + b;
+        else if (op == "-")
+            result = a - b;
+        else if (op == "*")
+            result = a * b;
+        else if (op == "/")
+            result = b == 0 ? 0 : a / b;
+        else if (op == "%")
+            result = b == 0 ? 0 : a % b;
         return {result, known};
     }
 
     value unary() {
         skip_space();
-        if (at_ < t_.text.size() && (t_.text[at_] == '-' || t_.text[at_] == '~' || t_.text[at_] == '+')) {
+        if (at_ < t_.text.size() &&
+            (t_.text[at_] == '-' || t_.text[at_] == '~' || t_.text[at_] == '+')) {
             nest();
             char op = t_.text[at_++];
             value v = unary();
@@ -424,7 +472,8 @@ class expression_parser {
             std::size_t start = at_;
             if (c == '.') at_++;
             for (;;) { // names joined by dots: "name", ".local", "name.local"
-                while (at_ < t_.text.size() && is_name_char(t_.text[at_])) at_++;
+                while (at_ < t_.text.size() && is_name_char(t_.text[at_]))
+                    at_++;
                 if (t_.text.substr(at_, 1) != "." || !starts_name(at_ + 1)) break;
                 at_++;
             }
@@ -437,27 +486,34 @@ class expression_parser {
         std::size_t start = at_;
         unsigned base = 10;
         std::string_view text = t_.text;
-        if (text.substr(at_, 2) == "0x" || text.substr(at_, 2) == "0X") base = 16, at_ += 2;
-        else if (text.substr(at_, 2) == "0b" || text.substr(at_, 2) == "0B") base = 2, at_ += 2;
+        if (text.substr(at_, 2) == "0x" || text.substr(at_, 2) == "0X")
+            base = 16, at_ += 2;
+        else if (text.substr(at_, 2) == "0b" || text.substr(at_, 2) == "0B")
+            base = 2, at_ += 2;
         cell n = 0;
         std::size_t digits = 0;
         bool overflow = false;
         while (at_ < text.size() && std::isalnum(static_cast<unsigned char>(text[at_]))) {
             char d = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at_])));
-            unsigned digit = std::isdigit(static_cast<unsigned char>(d)) ? unsigned(d - '0') : unsigned(d - 'a' + 10);
-            if (digit >= base) fail_at(start, "bad number " + in_quotes(text.substr(start, at_ + 1 - start)));
+            unsigned digit = std::isdigit(static_cast<unsigned char>(d)) ? unsigned(d - '0')
+                                                                         : unsigned(d - 'a' + 10);
+            if (digit >= base)
+                fail_at(start, "bad number " + in_quotes(text.substr(start, at_ + 1 - start)));
             if (n > (~cell{0} - digit) / base) overflow = true;
             n = n * base + digit;
             at_++, digits++;
         }
         if (digits == 0) fail_at(start, "bad number " + in_quotes(text.substr(start, at_ - start)));
-        if (overflow) fail_at(start, "value out of range: " + std::string(text.substr(start, at_ - start)) + " does not fit 64 bits");
+        if (overflow)
+            fail_at(start, "value out of range: " + std::string(text.substr(start, at_ - start)) +
+                               " does not fit 64 bits");
         return {n, true};
     }
 
     value character() {
         std::size_t start = at_++;
-        while (at_ < t_.text.size() && t_.text[at_] != '\'') at_ += t_.text[at_] == '\\' ? 2 : 1;
+        while (at_ < t_.text.size() && t_.text[at_] != '\'')
+            at_ += t_.text[at_] == '\\' ? 2 : 1;
         if (at_ >= t_.text.size()) fail_at(start, "missing closing quote");
         at_++;
         token literal{t_.text.substr(start, at_ - start), t_.column + static_cast<int>(start)};
@@ -466,12 +522,17 @@ class expression_parser {
         return {static_cast<unsigned char>(chars[0]), true};
     }
 
-    bool starts_name(std::size_t at) const { return at < t_.text.size() && is_name_start(t_.text[at]); }
+    bool starts_name(std::size_t at) const {
+        return at < t_.text.size() && is_name_start(t_.text[at]);
+    }
     void skip_space() {
-        while (at_ < t_.text.size() && std::isspace(static_cast<unsigned char>(t_.text[at_]))) at_++;
+        while (at_ < t_.text.size() && std::isspace(static_cast<unsigned char>(t_.text[at_])))
+            at_++;
     }
     position where(std::size_t at) const { return cursor_.where(t_.column + static_cast<int>(at)); }
-    [[noreturn]] void fail_at(std::size_t at, std::string message) { throw assembly_error{where(at), std::move(message)}; }
+    [[noreturn]] void fail_at(std::size_t at, std::string message) {
+        throw assembly_error{where(at), std::move(message)};
+    }
     [[noreturn]] void fail(std::string message) { fail_at(at_, std::move(message)); }
 
     assembler &a_;
@@ -485,11 +546,13 @@ value assembler::evaluate(token expression, const line_cursor &cursor) {
     return expression_parser(*this, expression, cursor).parse();
 }
 
-value assembler::evaluate_known(token expression, const line_cursor &cursor, std::string_view what) {
+value assembler::evaluate_known(token expression, const line_cursor &cursor,
+                                std::string_view what) {
     value v = evaluate(expression, cursor);
     if (!v.known)
         fail(cursor.where(expression.column),
-             std::string(what) + " needs a value known where it stands, not one defined further on");
+             std::string(what) +
+                 " needs a value known where it stands, not one defined further on");
     return v;
 }
 
@@ -499,7 +562,8 @@ std::string assembler::full_name(std::string_view name, position where) {
     if (name.empty() || name[0] != '.') return std::string(name);
     std::string_view first = name.substr(0, name.find('.', 1));
     for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
-        if (frame->locals.count(first)) return "~" + std::to_string(frame->expansion) + std::string(name);
+        if (frame->locals.count(first))
+            return "~" + std::to_string(frame->expansion) + std::string(name);
     }
     if (scope_.empty()) fail(where, "local name " + in_quotes(name) + " before any global label");
     return scope_ + std::string(name);
@@ -516,10 +580,12 @@ void assembler::define(std::string_view written, value v, bool is_label, positio
     if (!is_dotted_name(written)) fail(where, in_quotes(written) + " is not a valid name");
     std::string name = full_name(written, where);
     auto found = symbols_.find(name);
-    if (found != symbols_.end() && !found->second.where) fail(where, in_quotes(written) + " is predefined");
+    if (found != symbols_.end() && !found->second.where)
+        fail(where, in_quotes(written) + " is predefined");
     if (pass_ == 1 && found != symbols_.end()) {
-        fail(where, std::string(is_label ? "duplicate label " : "duplicate symbol ") + in_quotes(written) +
-                        " (first defined at " + place_text(*found->second.where) + ")");
+        fail(where, std::string(is_label ? "duplicate label " : "duplicate symbol ") +
+                        in_quotes(written) + " (first defined at " +
+                        place_text(*found->second.where) + ")");
     }
     symbols_.insert_or_assign(std::move(name), symbol_entry{v.number, v.known, is_label, where});
 }
@@ -533,13 +599,15 @@ void assembler::ensure_room(cell address, cell size, position where) {
 
 void assembler::require_aligned(position where, std::string_view what) {
     if (here_ % CELL_SIZE != 0)
-        fail(where, std::string(what) + " at " + hex_text(here_) + " is not on a cell boundary (use .align)");
+        fail(where, std::string(what) + " at " + hex_text(here_) +
+                        " is not on a cell boundary (use .align)");
 }
 
 void assembler::note(cell address, position where) {
     if (pass_ == 2) {
         const std::string_view line = file_lines_[where.file][where.line - 1];
-        listing_.push_back({address, place_text({where.file, where.line, 0}) + "  " + std::string(line)});
+        listing_.push_back(
+            {address, place_text({where.file, where.line, 0}) + "  " + std::string(line)});
     }
 }
 
@@ -564,9 +632,12 @@ void assembler::add_op(unsigned op, position where) {
 }
 
 void assembler::push_constant(cell n, position where) {
-    if (n == 0) add_op(OP_ZERO, where);
-    else if (n == 1) add_op(OP_ONE, where);
-    else if (n == CELL_SIZE) add_op(OP_CELL, where);
+    if (n == 0)
+        add_op(OP_ZERO, where);
+    else if (n == 1)
+        add_op(OP_ONE, where);
+    else if (n == CELL_SIZE)
+        add_op(OP_CELL, where);
     else {
         add_op(OP_LIT, where);
         word_.literals.push_back(n);
@@ -580,7 +651,8 @@ void assembler::close_word(bool returns) {
     word_.open = false;
     ensure_room(word_.address, CELL_SIZE * (1 + word_.literals.size()), word_.where);
     place_cell(make_packed_word(word_.ops.data(), word_.ops.size(), returns), word_.where);
-    for (std::size_t i = 0; i < word_.literals.size(); i++) place_cell(word_.literals[i], word_.literal_places[i]);
+    for (std::size_t i = 0; i < word_.literals.size(); i++)
+        place_cell(word_.literals[i], word_.literal_places[i]);
 }
 
 // ---- Lines --------------------------------------------------------------------------------
@@ -595,7 +667,8 @@ void assembler::instruction(token t, line_cursor &cursor) {
         token e = operand("a target");
         value v = evaluate(e, cursor);
         if (v.known && v.number % CELL_SIZE != 0)
-            fail(cursor.where(e.column), std::string(what) + " target " + hex_text(v.number) + " is not a multiple of 8");
+            fail(cursor.where(e.column),
+                 std::string(what) + " target " + hex_text(v.number) + " is not a multiple of 8");
         return v.number;
     };
 
@@ -666,13 +739,18 @@ void assembler::explicit_word(token open, line_cursor &cursor) {
             continue;
         }
         std::optional<unsigned> op = find_opcode(t.text);
-        if (!op) fail(cursor.where(t.column), "unknown mnemonic " + in_quotes(t.text) + " in an explicit word");
+        if (!op)
+            fail(cursor.where(t.column),
+                 "unknown mnemonic " + in_quotes(t.text) + " in an explicit word");
         unsigned slot = static_cast<unsigned>(ops.size()) + 1;
-        if (slot > SLOT_COUNT) fail(cursor.where(t.column), "an explicit word holds at most 13 slots");
+        if (slot > SLOT_COUNT)
+            fail(cursor.where(t.column), "an explicit word holds at most 13 slots");
         if (!fits_slot(*op, slot)) {
             std::string allowed;
-            for (unsigned k = 0; k < LAST_SLOT_OPCODES; k++) allowed += (k ? ", " : "") + opcode_mnemonic(k);
-            fail(cursor.where(t.column), in_quotes(t.text) + " cannot stand in slot 13, which holds only " + allowed);
+            for (unsigned k = 0; k < LAST_SLOT_OPCODES; k++)
+                allowed += (k ? ", " : "") + opcode_mnemonic(k);
+            fail(cursor.where(t.column),
+                 in_quotes(t.text) + " cannot stand in slot 13, which holds only " + allowed);
         }
         ops.push_back(*op);
     }
@@ -680,7 +758,8 @@ void assembler::explicit_word(token open, line_cursor &cursor) {
 }
 
 // The bytes of data arguments: texts in quotes, and values from -128 to 255.
-std::string assembler::data_bytes(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
+std::string assembler::data_bytes(const std::vector<token> &arguments, const line_cursor &cursor,
+                                  bool strings_only) {
     std::string bytes;
     for (const token &a : arguments) {
         if (a.text.front() == '"') {
@@ -701,13 +780,16 @@ std::string assembler::data_bytes(const std::vector<token> &arguments, const lin
 void assembler::place_bytes(std::string_view bytes, position where) {
     ensure_room(here_, bytes.size(), where);
     note(here_, where);
-    for (char c : bytes) bytes_[here_++] = static_cast<unsigned char>(c);
+    for (char c : bytes)
+        bytes_[here_++] = static_cast<unsigned char>(c);
     end_ = std::max(end_, here_);
 }
 
 // Each argument is noted in the listing at its own address.
-void assembler::place_data(const std::vector<token> &arguments, const line_cursor &cursor, bool strings_only) {
-    for (const token &a : arguments) place_bytes(data_bytes({a}, cursor, strings_only), cursor.where(a.column));
+void assembler::place_data(const std::vector<token> &arguments, const line_cursor &cursor,
+                           bool strings_only) {
+    for (const token &a : arguments)
+        place_bytes(data_bytes({a}, cursor, strings_only), cursor.where(a.column));
 }
 
 // Zeros up to the next cell boundary; the listing already shows them in the last cell.
@@ -744,8 +826,10 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
         std::string_view n = symbol_name.text;
         if (!n.empty() && n.back() == ',') n.remove_suffix(1);
         token rest = cursor.rest();
-        if (!rest.text.empty() && rest.text.front() == ',') rest = {rest.text.substr(1), rest.column + 1};
-        if (rest.text.find_first_not_of(" \t") == std::string_view::npos) fail(where, "'.equ' needs a name and a value");
+        if (!rest.text.empty() && rest.text.front() == ',')
+            rest = {rest.text.substr(1), rest.column + 1};
+        if (rest.text.find_first_not_of(" \t") == std::string_view::npos)
+            fail(where, "'.equ' needs a name and a value");
         std::vector<token> arguments = split_arguments(rest, cursor);
         if (arguments.size() != 1) fail(where, "'.equ' takes one value");
         define(n, evaluate(arguments[0], cursor), false, cursor.where(symbol_name.column));
@@ -755,7 +839,8 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
     if (d == ".macro") fail(where, "'.macro' must begin its line");
     if (d == ".endm") fail(where, "'.endm' without '.macro'");
     token rest = cursor.rest();
-    std::vector<token> arguments = rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
+    std::vector<token> arguments =
+        rest.text.empty() ? std::vector<token>{} : split_arguments(rest, cursor);
     auto one_argument = [&]() {
         if (arguments.size() != 1) fail(where, in_quotes(d) + " takes one value");
         return arguments[0];
@@ -763,8 +848,11 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
     if (d == ".org") {
         token a = one_argument();
         cell to = evaluate_known(a, cursor, "'.org'").number;
-        if (to > MEMORY_SIZE) fail(cursor.where(a.column), "image past 1 MiB: '.org' " + hex_text(to));
-        if (to < here_) fail(cursor.where(a.column), "'.org' cannot move back from " + hex_text(here_) + " to " + hex_text(to));
+        if (to > MEMORY_SIZE)
+            fail(cursor.where(a.column), "image past 1 MiB: '.org' " + hex_text(to));
+        if (to < here_)
+            fail(cursor.where(a.column),
+                 "'.org' cannot move back from " + hex_text(here_) + " to " + hex_text(to));
         here_ = to;
     } else if (d == ".align" || d == ".zero") {
         cell n = d == ".align" ? CELL_SIZE : 0;
@@ -781,7 +869,8 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
     } else if (d == ".cell") {
         if (arguments.empty()) fail(where, "'.cell' needs a value");
         require_aligned(where, "'.cell'");
-        for (const token &a : arguments) place_cell(evaluate(a, cursor).number, cursor.where(a.column));
+        for (const token &a : arguments)
+            place_cell(evaluate(a, cursor).number, cursor.where(a.column));
     } else if (d == ".byte" || d == ".string") {
         if (arguments.empty()) fail(where, in_quotes(d) + " needs a value");
         place_data(arguments, cursor, d == ".string");
@@ -789,17 +878,21 @@ void assembler::directive(token name, line_cursor &cursor, int file, int depth) 
         // A length byte, the bytes, and zeros up to the next cell boundary.
         if (arguments.empty()) fail(where, "'.counted' needs a text");
         std::string bytes = data_bytes(arguments, cursor, false);
-        if (bytes.size() > 255) fail(where, "a counted text holds at most 255 bytes, not " + std::to_string(bytes.size()));
+        if (bytes.size() > 255)
+            fail(where,
+                 "a counted text holds at most 255 bytes, not " + std::to_string(bytes.size()));
         place_bytes(std::string(1, static_cast<char>(bytes.size())) + bytes, where);
         align_to_cell(where);
     } else if (d == ".include") {
         token a = one_argument();
-        if (a.text.front() != '"') fail(cursor.where(a.column), "'.include' takes a quoted file name");
+        if (a.text.front() != '"')
+            fail(cursor.where(a.column), "'.include' takes a quoted file name");
         if (depth >= MAX_INCLUDE_DEPTH) fail(where, "includes nested too deeply");
         std::string path = find_include(unquote(a, cursor), file, cursor.where(a.column));
         int included = open_file(path, cursor.where(a.column));
         count_include(included, cursor.where(a.column));
-        if (included_.insert(included).second) assemble_source(included, depth + 1); // once per program
+        if (included_.insert(included).second)
+            assemble_source(included, depth + 1); // once per program
     } else {
         fail(where, "unknown directive " + in_quotes(d));
     }
@@ -811,7 +904,8 @@ bool file_exists(const std::string &path) {
 }
 
 // The including file's directory first, then each directory of the include path.
-std::string assembler::find_include(const std::string &name, int including_file, position where) const {
+std::string assembler::find_include(const std::string &name, int including_file,
+                                    position where) const {
     std::filesystem::path base = std::filesystem::path(file_names_[including_file]).parent_path();
     std::string beside = (base / name).lexically_normal().string();
     if (std::filesystem::path(name).is_absolute() || file_exists(beside)) return beside;
@@ -820,18 +914,22 @@ std::string assembler::find_include(const std::string &name, int including_file,
         if (file_exists(path)) return path;
     }
     std::string searched = base.empty() ? "." : base.string();
-    for (const std::string &directory : include_path_) searched += ", " + directory;
-    throw assembly_error{where, "cannot find include file " + in_quotes(name) + " (searched " + searched + ")"};
+    for (const std::string &directory : include_path_)
+        searched += ", " + directory;
+    throw assembly_error{where, "cannot find include file " + in_quotes(name) + " (searched " +
+                                    searched + ")"};
 }
 
 int assembler::open_file(const std::string &path, position where) {
     auto known = file_index_.find(path);
     if (known != file_index_.end()) return known->second;
-    std::size_t room = MAX_INPUT_BYTES - std::min(MAX_INPUT_BYTES, sources_bytes_ + included_bytes_);
+    std::size_t room =
+        MAX_INPUT_BYTES - std::min(MAX_INPUT_BYTES, sources_bytes_ + included_bytes_);
     // "./-": a file of that name, not standard input.
     std::optional<std::string> text = read_whole_file(path == "-" ? "./-" : path, room + 1);
     if (!text) fail(where, "cannot read include file " + in_quotes(path));
-    if (text->size() > room) fail(where, "include file " + in_quotes(path) + " would bring the source past 64 MiB");
+    if (text->size() > room)
+        fail(where, "include file " + in_quotes(path) + " would bring the source past 64 MiB");
     int index = add_file(path, std::move(*text));
     file_index_[path] = index;
     return index;
@@ -840,8 +938,10 @@ int assembler::open_file(const std::string &path, position where) {
 void assembler::count_include(int file, position where) {
     included_bytes_ += texts_[static_cast<std::size_t>(file)].size();
     if (sources_bytes_ + included_bytes_ > MAX_INPUT_BYTES)
-        fail(where, "include of " + in_quotes(file_names_[file]) + " brings the source past 64 MiB");
-    if (++includes_ > MAX_INCLUDES) fail(where, "more than " + std::to_string(MAX_INCLUDES) + " includes");
+        fail(where,
+             "include of " + in_quotes(file_names_[file]) + " brings the source past 64 MiB");
+    if (++includes_ > MAX_INCLUDES)
+        fail(where, "more than " + std::to_string(MAX_INCLUDES) + " includes");
 }
 
 int assembler::add_file(std::string name, std::string text) {
@@ -895,7 +995,8 @@ std::string_view first_item(std::string_view line) {
 // of lines when there is none.
 std::size_t macro_end(const std::vector<std::string_view> &lines, std::size_t line_index) {
     std::size_t end = line_index + 1;
-    while (end < lines.size() && first_item(lines[end]) != ".endm") end++;
+    while (end < lines.size() && first_item(lines[end]) != ".endm")
+        end++;
     return end;
 }
 
@@ -929,7 +1030,8 @@ bool is_mnemonic(std::string_view name) {
 }
 
 // ".macro NAME PARAMETER...", the body, ".endm" (at `end`).
-void assembler::define_macro(line_cursor &cursor, int file, std::size_t line_index, std::size_t end) {
+void assembler::define_macro(line_cursor &cursor, int file, std::size_t line_index,
+                             std::size_t end) {
     const std::vector<std::string_view> &lines = file_lines_[file];
     position where = cursor.where(cursor.next().column);
     for (std::size_t k = line_index + 1; k < end; k++) {
@@ -941,19 +1043,25 @@ void assembler::define_macro(line_cursor &cursor, int file, std::size_t line_ind
     }
     if (cursor.at_end()) fail(where, "'.macro' needs a name");
     token name = cursor.next();
-    if (!is_name(name.text)) fail(cursor.where(name.column), in_quotes(name.text) + " is not a valid macro name");
-    if (is_mnemonic(name.text)) fail(cursor.where(name.column), in_quotes(name.text) + " is a mnemonic");
+    if (!is_name(name.text))
+        fail(cursor.where(name.column), in_quotes(name.text) + " is not a valid macro name");
+    if (is_mnemonic(name.text))
+        fail(cursor.where(name.column), in_quotes(name.text) + " is a mnemonic");
     if (auto known = macros_.find(name.text); known != macros_.end())
-        fail(cursor.where(name.column), "duplicate macro " + in_quotes(name.text) + " (first defined at " +
+        fail(cursor.where(name.column), "duplicate macro " + in_quotes(name.text) +
+                                            " (first defined at " +
                                             place_text(known->second.where) + ")");
-    macro_definition macro{{}, file, line_index + 1, end - line_index - 1, cursor.where(name.column)};
+    macro_definition macro{
+        {}, file, line_index + 1, end - line_index - 1, cursor.where(name.column)};
     while (!cursor.at_end()) {
         token parameter = cursor.next();
         std::string_view p = parameter.text;
         if (!p.empty() && p.back() == ',') p.remove_suffix(1);
         if (p.empty()) continue; // a lone comma
-        if (!is_name(p)) fail(cursor.where(parameter.column), in_quotes(p) + " is not a valid parameter name");
-        if (std::find(macro.parameters.begin(), macro.parameters.end(), p) != macro.parameters.end())
+        if (!is_name(p))
+            fail(cursor.where(parameter.column), in_quotes(p) + " is not a valid parameter name");
+        if (std::find(macro.parameters.begin(), macro.parameters.end(), p) !=
+            macro.parameters.end())
             fail(cursor.where(parameter.column), "duplicate parameter " + in_quotes(p));
         macro.parameters.emplace_back(p);
     }
@@ -979,13 +1087,18 @@ expanded_line substitute(std::string_view line, const std::vector<std::string> &
         if (c == ';') {
             end = line.size();
         } else if (c == '"' || c == '\'') {
-            while (end < line.size() && line[end] != c) end += line[end] == '\\' ? 2 : 1;
+            while (end < line.size() && line[end] != c)
+                end += line[end] == '\\' ? 2 : 1;
             end = std::min(end + 1, line.size());
-        } else if (is_name_start(c) && (i == 0 || (!is_name_char(line[i - 1]) && line[i - 1] != '.'))) {
-            while (end < line.size() && is_name_char(line[end])) end++;
-            auto parameter = std::find(parameters.begin(), parameters.end(), line.substr(i, end - i));
+        } else if (is_name_start(c) &&
+                   (i == 0 || (!is_name_char(line[i - 1]) && line[i - 1] != '.'))) {
+            while (end < line.size() && is_name_char(line[end]))
+                end++;
+            auto parameter =
+                std::find(parameters.begin(), parameters.end(), line.substr(i, end - i));
             if (parameter != parameters.end()) {
-                append(arguments[static_cast<std::size_t>(parameter - parameters.begin())].text, column, true);
+                append(arguments[static_cast<std::size_t>(parameter - parameters.begin())].text,
+                       column, true);
                 i = end;
                 continue;
             }
@@ -1021,7 +1134,8 @@ void collect_local_definitions(std::string_view line, std::set<std::string, std:
     }
 }
 
-void assembler::expand_macro(token use, const macro_definition &macro, line_cursor &cursor, int depth) {
+void assembler::expand_macro(token use, const macro_definition &macro, line_cursor &cursor,
+                             int depth) {
     position where = cursor.where(use.column);
     // The arguments are the rest of the line; a macro without parameters takes none, so that
     // more can follow it on its line.
@@ -1031,8 +1145,9 @@ void assembler::expand_macro(token use, const macro_definition &macro, line_curs
         if (!rest.text.empty()) arguments = split_arguments(rest, cursor);
     }
     if (arguments.size() != macro.parameters.size())
-        fail(where, "macro " + in_quotes(use.text) + " takes " + std::to_string(macro.parameters.size()) +
-                        " argument" + (macro.parameters.size() == 1 ? "" : "s") + ", not " +
+        fail(where, "macro " + in_quotes(use.text) + " takes " +
+                        std::to_string(macro.parameters.size()) + " argument" +
+                        (macro.parameters.size() == 1 ? "" : "s") + ", not " +
                         std::to_string(arguments.size()));
     if (frames_.size() >= MAX_MACRO_DEPTH)
         fail(where, "macros nested more than " + std::to_string(MAX_MACRO_DEPTH) + " deep (does " +
@@ -1045,7 +1160,8 @@ void assembler::expand_macro(token use, const macro_definition &macro, line_curs
     std::vector<expanded_line> lines;
     macro_frame frame{expansion, {}};
     for (std::size_t k = 0; k < macro.line_count; k++) {
-        lines.push_back(substitute(file_lines_[macro.file][macro.first_line + k], macro.parameters, arguments));
+        lines.push_back(
+            substitute(file_lines_[macro.file][macro.first_line + k], macro.parameters, arguments));
         collect_local_definitions(lines.back().text, frame.locals);
     }
     frames_.push_back(std::move(frame));
@@ -1054,8 +1170,8 @@ void assembler::expand_macro(token use, const macro_definition &macro, line_curs
         ~pop_frame() { frames.pop_back(); }
     } pop{frames_};
     for (std::size_t k = 0; k < lines.size(); k++) {
-        line_cursor body(lines[k].text, macro.file, static_cast<int>(macro.first_line + k) + 1, expansion,
-                         &lines[k].columns);
+        line_cursor body(lines[k].text, macro.file, static_cast<int>(macro.first_line + k) + 1,
+                         expansion, &lines[k].columns);
         try {
             assemble_line(body, macro.file, depth);
         } catch (const assembly_error &e) {
@@ -1076,8 +1192,8 @@ std::string assembler::expansion_note(int expansion) const {
             note += ", " + std::to_string(chain.size() - 3) + " more";
             k = chain.size() - 1;
         }
-        note += (k == 0 ? " (in macro " : ", in macro ") + in_quotes(chain[k]->macro) + " expanded at " +
-                place_text(chain[k]->use);
+        note += (k == 0 ? " (in macro " : ", in macro ") + in_quotes(chain[k]->macro) +
+                " expanded at " + place_text(chain[k]->use);
     }
     return note.empty() ? note : note + ")";
 }
@@ -1089,7 +1205,8 @@ std::string assembler::place_text(position where) const {
 }
 
 void assembler::report(const assembly_error &e) {
-    errors_.push_back(place_text(e.where) + ": error: " + e.message + expansion_note(e.where.expansion));
+    errors_.push_back(place_text(e.where) + ": error: " + e.message +
+                      expansion_note(e.where.expansion));
     if (errors_.size() >= MAX_REPORTED_ERRORS) throw too_many_errors{};
 }
 
@@ -1099,7 +1216,8 @@ assembly assembler::run(const std::vector<source_text> &sources) {
         sources_bytes_ += s.text.size();
     }
     for (const symbol &constant : predefined_constants())
-        symbols_.insert_or_assign(constant.name, symbol_entry{constant.address, true, false, std::nullopt});
+        symbols_.insert_or_assign(constant.name,
+                                  symbol_entry{constant.address, true, false, std::nullopt});
 
     for (pass_ = 1; pass_ <= 2 && errors_.empty(); pass_++) {
         std::fill(bytes_.begin(), bytes_.end(), 0);
@@ -1111,11 +1229,15 @@ assembly assembler::run(const std::vector<source_text> &sources) {
         macros_.clear();
         expansions_.clear();
         try {
-            for (std::size_t file = 0; file < sources.size(); file++) assemble_source(static_cast<int>(file), 0);
+            for (std::size_t file = 0; file < sources.size(); file++)
+                assemble_source(static_cast<int>(file), 0);
             close_word();
         } catch (const too_many_errors &) {
         } catch (const assembly_error &e) {
-            try { report(e); } catch (const too_many_errors &) {}
+            try {
+                report(e);
+            } catch (const too_many_errors &) {
+            }
         }
     }
 
@@ -1126,7 +1248,8 @@ assembly assembler::run(const std::vector<source_text> &sources) {
     if (!errors_.empty()) return result;
     result.bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(end_));
     for (const auto &[name, entry] : symbols_) {
-        if (entry.is_label && name[0] != '~') result.labels.push_back({name, entry.number}); // not a macro's own
+        if (entry.is_label && name[0] != '~')
+            result.labels.push_back({name, entry.number}); // not a macro's own
     }
     std::stable_sort(result.labels.begin(), result.labels.end(),
                      [](const symbol &a, const symbol &b) { return a.address < b.address; });
@@ -1136,7 +1259,8 @@ assembly assembler::run(const std::vector<source_text> &sources) {
 
 } // namespace
 
-assembly assemble(const std::vector<source_text> &sources, const std::vector<std::string> &include_path) {
+assembly assemble(const std::vector<source_text> &sources,
+                  const std::vector<std::string> &include_path) {
     return assembler(include_path).run(sources);
 }
 
@@ -1145,7 +1269,8 @@ std::vector<symbol> predefined_constants() {
 #define X(name, value, mnemonic) constants.push_back({#name, value});
     QUARN_GATE_SELECTORS(X)
 #undef X
-    for (const system_call_info &call : system_call_table) constants.push_back({std::string(call.name), call.number});
+    for (const system_call_info &call : system_call_table)
+        constants.push_back({std::string(call.name), call.number});
     for (const result_code_info &code : result_code_table)
         constants.push_back({std::string(code.name), static_cast<cell>(code.value)});
     constants.push_back({"MEMORY_SIZE", MEMORY_SIZE});
@@ -1161,7 +1286,8 @@ std::string listing_text(const assembly &program) {
     const std::string *previous = nullptr;
     for (const listing_entry &entry : program.listing) {
         cell base = entry.address & ~(CELL_SIZE - 1);
-        std::snprintf(line, sizeof line, "%06llX  ", static_cast<unsigned long long>(entry.address));
+        std::snprintf(line, sizeof line, "%06llX  ",
+                      static_cast<unsigned long long>(entry.address));
         text += line;
         for (cell k = 0; k < CELL_SIZE; k++) {
             if (base + k < program.bytes.size()) {

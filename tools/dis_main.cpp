@@ -21,7 +21,11 @@ static constexpr const char *HELP =
 
 int main(int argc, char **argv) {
     ensure_standard_streams();
-    arguments args = parse_arguments(argc, argv, {{'s', "symbols", true}, {'o', "output", true}, {'h', "help", false}, {0, "version", false}});
+    arguments args = parse_arguments(argc, argv,
+                                     {{'s', "symbols", true},
+                                      {'o', "output", true},
+                                      {'h', "help", false},
+                                      {0, "version", false}});
     if (args.error.empty() && args.has("help")) {
         std::fputs(USAGE, stdout);
         std::fputs(HELP, stdout);
@@ -31,20 +35,23 @@ int main(int argc, char **argv) {
         print_version("quarn-dis");
         return 0;
     }
-    if (args.error.empty() && args.operands.size() != 1) args.error = args.operands.empty() ? "no image" : "one image only";
+    if (args.error.empty() && args.operands.size() != 1)
+        args.error = args.operands.empty() ? "no image" : "one image only";
     if (!args.error.empty()) {
         tool_error("quarn-dis", args.error);
         std::fputs(USAGE, stderr);
         return EXIT_USAGE;
     }
     const std::string &name = args.operands[0];
-    std::optional<std::string> bytes = read_whole_file(name, MEMORY_SIZE + 1); // one more tells a longer file
+    std::optional<std::string> bytes =
+        read_whole_file(name, MEMORY_SIZE + 1); // one more tells a longer file
     if (!bytes) {
         tool_error("quarn-dis", "cannot read '" + name + "'");
         return EXIT_USAGE;
     }
     if (bytes->size() > MEMORY_SIZE) {
-        tool_error("quarn-dis", "'" + name + "' is larger than 1 MiB: quarn loads only its first 1048576 bytes");
+        tool_error("quarn-dis",
+                   "'" + name + "' is larger than 1 MiB: quarn loads only its first 1048576 bytes");
         return EXIT_USAGE;
     }
     std::optional<std::vector<symbol>> symbols = symbols_option(args, "quarn-dis");
@@ -53,7 +60,9 @@ int main(int argc, char **argv) {
     std::optional<std::string> output;
     if (args.has("output")) output = args.options["output"];
     if (!write_output(output, disassemble(image, *symbols, name == "-" ? "<stdin>" : name))) {
-        tool_error("quarn-dis", "cannot write '" + (is_standard_output(output) ? "standard output" : *output) + "'");
+        tool_error("quarn-dis", "cannot write '" +
+                                    (is_standard_output(output) ? "standard output" : *output) +
+                                    "'");
         return EXIT_USAGE;
     }
     return 0;

@@ -43,7 +43,8 @@ enum class role { word, literal };
 class listing_writer {
   public:
     listing_writer(const std::vector<unsigned char> &image, const std::vector<symbol> &symbols)
-        : image_(image), full_cells_(image.size() / CELL_SIZE), is_literal_(full_cells_ + 1, false) {
+        : image_(image), full_cells_(image.size() / CELL_SIZE),
+          is_literal_(full_cells_ + 1, false) {
         find_literals();
         place_labels(symbols);
     }
@@ -57,7 +58,8 @@ class listing_writer {
     void find_literals();
     void place_labels(const std::vector<symbol> &symbols);
     std::string target_text(cell target) const;
-    void line(std::size_t index, const std::string &code, const std::string &note, bool show_bytes = true);
+    void line(std::size_t index, const std::string &code, const std::string &note,
+              bool show_bytes = true);
     void labels_at(cell address);
     std::size_t zero_run(std::size_t index) const;
     std::size_t word_line(std::size_t index);
@@ -76,7 +78,8 @@ void listing_writer::find_literals() {
     for (std::size_t i = 0; i < full_cells_;) {
         cell w = cell_value(i++);
         if (!is_packed_word(w)) continue;
-        for (unsigned n = literal_count(w); n > 0 && i <= full_cells_; n--) is_literal_[i++] = true;
+        for (unsigned n = literal_count(w); n > 0 && i <= full_cells_; n--)
+            is_literal_[i++] = true;
     }
 }
 
@@ -87,23 +90,29 @@ void listing_writer::find_literals() {
 // until the name is free.
 void listing_writer::place_labels(const std::vector<symbol> &symbols) {
     std::set<std::string> names, taken;
-    for (const symbol &s : predefined_constants()) taken.insert(s.name);
-    for (const symbol &s : symbols) taken.insert(s.name);
+    for (const symbol &s : predefined_constants())
+        taken.insert(s.name);
+    for (const symbol &s : symbols)
+        taken.insert(s.name);
     for (const symbol &s : symbols) {
         if (names.count(s.name)) {
-            skipped_symbols_.push_back("symbol " + s.name + " appears again, at " + hex_text(s.address) + "; the first is used");
+            skipped_symbols_.push_back("symbol " + s.name + " appears again, at " +
+                                       hex_text(s.address) + "; the first is used");
             continue;
         }
         if (s.address % CELL_SIZE != 0 || s.address > image_.size()) {
-            skipped_symbols_.push_back("symbol " + s.name + " is not at the start of a cell of this image");
+            skipped_symbols_.push_back("symbol " + s.name +
+                                       " is not at the start of a cell of this image");
             continue;
         }
         names.insert(s.name);
         std::string label = s.name;
         if (is_predefined(label) || !is_name(label)) {
-            const char *why = is_predefined(label) ? " is a predefined name" : " is no name for a label";
+            const char *why =
+                is_predefined(label) ? " is a predefined name" : " is no name for a label";
             std::replace(label.begin(), label.end(), '.', '_');
-            while (taken.count(label)) label += "_";
+            while (taken.count(label))
+                label += "_";
             taken.insert(label);
             skipped_symbols_.push_back("symbol " + s.name + why + "; its label here is " + label);
         }
@@ -113,11 +122,14 @@ void listing_writer::place_labels(const std::vector<symbol> &symbols) {
         cell w = cell_value(i);
         cell target = word_target(w);
         // A cell of 0 is a call to 0, but far more often data: it gets no label.
-        if (is_literal_[i] || w == 0 || !is_jump_word(w) || target >= image_.size() || labels_.count(target)) continue;
+        if (is_literal_[i] || w == 0 || !is_jump_word(w) || target >= image_.size() ||
+            labels_.count(target))
+            continue;
         char name[24];
         std::snprintf(name, sizeof name, "L%05llX", static_cast<unsigned long long>(target));
         std::string unique = name;
-        while (taken.count(unique)) unique += "_";
+        while (taken.count(unique))
+            unique += "_";
         labels_[target].push_back(unique);
         taken.insert(unique);
     }
@@ -131,17 +143,21 @@ std::string listing_writer::target_text(cell target) const {
 void listing_writer::labels_at(cell address) {
     auto found = labels_.find(address);
     if (found == labels_.end()) return;
-    for (const std::string &name : found->second) out_ += name + ":\n";
+    for (const std::string &name : found->second)
+        out_ += name + ":\n";
 }
 
 // One line: the item, then its address and the hex of its bytes in a comment.
-void listing_writer::line(std::size_t index, const std::string &code, const std::string &note, bool show_bytes) {
+void listing_writer::line(std::size_t index, const std::string &code, const std::string &note,
+                          bool show_bytes) {
     std::string text = "        " + code;
     if (text.size() < CODE_COLUMN) text.resize(CODE_COLUMN, ' ');
     char place[48];
-    std::snprintf(place, sizeof place, " ; %06llX  ", static_cast<unsigned long long>(index * CELL_SIZE));
+    std::snprintf(place, sizeof place, " ; %06llX  ",
+                  static_cast<unsigned long long>(index * CELL_SIZE));
     text += place;
-    for (std::size_t k = 0; show_bytes && k < CELL_SIZE && index * CELL_SIZE + k < image_.size(); k++) {
+    for (std::size_t k = 0; show_bytes && k < CELL_SIZE && index * CELL_SIZE + k < image_.size();
+         k++) {
         std::snprintf(place, sizeof place, "%02X", image_[index * CELL_SIZE + k]);
         text += place;
     }
@@ -163,8 +179,10 @@ std::size_t listing_writer::word_line(std::size_t index) {
     cell w = cell_value(index);
     if (std::size_t zeros = zero_run(index); zeros >= 2) {
         char last[16];
-        std::snprintf(last, sizeof last, "%06llX", static_cast<unsigned long long>((index + zeros) * CELL_SIZE - 1));
-        line(index, ".zero " + std::to_string(zeros * CELL_SIZE), std::to_string(zeros) + " zero cells, to " + last, false);
+        std::snprintf(last, sizeof last, "%06llX",
+                      static_cast<unsigned long long>((index + zeros) * CELL_SIZE - 1));
+        line(index, ".zero " + std::to_string(zeros * CELL_SIZE),
+             std::to_string(zeros) + " zero cells, to " + last, false);
         return zeros;
     }
     if (!is_packed_word(w)) {
@@ -176,17 +194,21 @@ std::size_t listing_writer::word_line(std::size_t index) {
         return 1;
     }
     unsigned literals = literal_count(w);
-    std::string code = w == make_packed_word({}, true) ? std::string(RETURN_MNEMONIC) : packed_word_text(w);
+    std::string code =
+        w == make_packed_word({}, true) ? std::string(RETURN_MNEMONIC) : packed_word_text(w);
     std::string note;
-    std::size_t present = std::min<std::size_t>(literals, (image_.size() + CELL_SIZE - 1) / CELL_SIZE - index - 1);
-    if (present < literals) note = std::to_string(literals - present) + " of its literal cells lie past the end";
+    std::size_t present =
+        std::min<std::size_t>(literals, (image_.size() + CELL_SIZE - 1) / CELL_SIZE - index - 1);
+    if (present < literals)
+        note = std::to_string(literals - present) + " of its literal cells lie past the end";
     line(index, code, note);
     return 1;
 }
 
 std::string listing_writer::run(std::string_view title) {
     out_ = "; " + comment_text(title) + ": " + std::to_string(image_.size()) + " bytes\n";
-    for (const std::string &note : skipped_symbols_) out_ += "; " + note + "\n";
+    for (const std::string &note : skipped_symbols_)
+        out_ += "; " + note + "\n";
     for (std::size_t i = 0; i < full_cells_;) {
         labels_at(i * CELL_SIZE);
         if (is_literal_[i]) {
@@ -206,7 +228,8 @@ std::string listing_writer::run(std::string_view title) {
             std::snprintf(hex, sizeof hex, "0x%02X", image_[at]);
             bytes += (bytes.empty() ? "" : ", ") + std::string(hex);
         }
-        line(full_cells_, ".byte " + bytes, is_literal_[full_cells_] ? "partial cell, a literal" : "partial cell");
+        line(full_cells_, ".byte " + bytes,
+             is_literal_[full_cells_] ? "partial cell, a literal" : "partial cell");
     }
     if (image_.size() % CELL_SIZE == 0) labels_at(image_.size());
     return out_;

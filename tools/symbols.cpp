@@ -16,8 +16,8 @@ std::string symbol_text(const std::vector<symbol> &labels) {
     return text;
 }
 
-std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const std::string &file_name,
-                                                 std::string &error) {
+std::optional<std::vector<symbol>> parse_symbols(std::string_view text,
+                                                 const std::string &file_name, std::string &error) {
     std::vector<symbol> symbols;
     int line_number = 0;
     while (!text.empty()) {
@@ -32,7 +32,8 @@ std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const st
         char *address_end = nullptr;
         cell value = fields == 2 ? std::strtoull(address, &address_end, 0) : 0;
         if (fields != 2 || *address_end != '\0' || !is_symbol_name(name)) {
-            error = file_name + ":" + std::to_string(line_number) + ": error: not a symbol line (a name and an address)";
+            error = file_name + ":" + std::to_string(line_number) +
+                    ": error: not a symbol line (a name and an address)";
             return std::nullopt;
         }
         symbols.push_back({name, value});
@@ -63,7 +64,8 @@ std::optional<std::vector<symbol>> read_symbol_file(const std::string &name, std
 std::optional<std::vector<symbol>> symbols_option(const arguments &args, std::string_view tool) {
     if (!args.has("symbols")) return std::vector<symbol>{};
     std::string error;
-    std::optional<std::vector<symbol>> symbols = read_symbol_file(args.options.find("symbols")->second, error);
+    std::optional<std::vector<symbol>> symbols =
+        read_symbol_file(args.options.find("symbols")->second, error);
     if (!symbols) tool_error(tool, error);
     return symbols;
 }

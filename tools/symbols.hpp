@@ -20,8 +20,8 @@ std::string symbol_text(const std::vector<symbol> &labels);
 
 // The symbols of a symbol file; blank lines and ';' comments are skipped. On a bad line,
 // none, and `error` says "FILE:LINE: error: ...".
-std::optional<std::vector<symbol>> parse_symbols(std::string_view text, const std::string &file_name,
-                                                 std::string &error);
+std::optional<std::vector<symbol>> parse_symbols(std::string_view text,
+                                                 const std::string &file_name, std::string &error);
 
 // The symbols of the symbol file `name`; none when it cannot be read or parsed, and
 // `error` says why.

@@ -35,7 +35,8 @@ arguments parse_arguments(int argc, char **argv, std::initializer_list<option_ki
                 std::string_view name = a.substr(2, a.find('=') - 2);
                 if (name == s.long_name) {
                     kind = &s;
-                    if (a.find('=') != std::string_view::npos) attached = std::string(a.substr(a.find('=') + 1));
+                    if (a.find('=') != std::string_view::npos)
+                        attached = std::string(a.substr(a.find('=') + 1));
                 }
             } else if (a[1] == s.short_name) {
                 kind = &s;
@@ -116,13 +117,14 @@ mode_t new_file_mode() {
 
 // mkstemp's name is unique and made with O_EXCL, so no link that someone placed in the
 // directory beforehand can redirect the write.
-bool replace_file(const std::filesystem::path &path, std::string_view bytes, const struct stat *old) {
+bool replace_file(const std::filesystem::path &path, std::string_view bytes,
+                  const struct stat *old) {
     std::filesystem::path directory = path.parent_path().empty() ? "." : path.parent_path();
     std::string temporary = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    bool written = fchmod(fd, old ? old->st_mode & 0777 : new_file_mode()) == 0 && write_all(fd, bytes) &&
-                   fsync(fd) == 0;
+    bool written = fchmod(fd, old ? old->st_mode & 0777 : new_file_mode()) == 0 &&
+                   write_all(fd, bytes) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
     if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
     unlink(temporary.c_str());
@@ -135,7 +137,8 @@ bool write_whole_file(const std::string &name, std::string_view bytes) {
     std::optional<std::filesystem::path> path = link_target(name);
     if (!path) return false;
     struct stat status;
-    if (stat(path->c_str(), &status) != 0) return errno == ENOENT && replace_file(*path, bytes, nullptr);
+    if (stat(path->c_str(), &status) != 0)
+        return errno == ENOENT && replace_file(*path, bytes, nullptr);
     if (!S_ISREG(status.st_mode)) return write_in_place(*path, bytes);
     return replace_file(*path, bytes, &status);
 }

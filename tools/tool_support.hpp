@@ -34,7 +34,8 @@ inline constexpr std::size_t MAX_INPUT_BYTES = std::size_t{64} << 20;
 
 // The first `limit` bytes of a file, or of standard input for "-"; none when it cannot be
 // read. A caller that asks for one byte more than it takes can tell a longer file.
-std::optional<std::string> read_whole_file(const std::string &name, std::size_t limit = MAX_INPUT_BYTES + 1);
+std::optional<std::string> read_whole_file(const std::string &name,
+                                           std::size_t limit = MAX_INPUT_BYTES + 1);
 
 // Writes an output file in full or not at all. A symbolic link is followed to the file it
 // names. A device or a FIFO is written in place. A regular file (or a new one) is written

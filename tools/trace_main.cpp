@@ -25,8 +25,8 @@ namespace {
 constexpr std::size_t STACK_CELLS_SHOWN = 4;
 constexpr std::size_t WORD_COLUMN = 44;
 
-constexpr const char *USAGE =
-    "Usage: quarn-trace [-o TRACE] [-n WORDS] [--run-limit WORDS] [--from ADDRESS] [-s SYMBOLS] [--] IMAGE\n";
+constexpr const char *USAGE = "Usage: quarn-trace [-o TRACE] [-n WORDS] [--run-limit WORDS] "
+                              "[--from ADDRESS] [-s SYMBOLS] [--] IMAGE\n";
 
 constexpr const char *HELP =
     "Runs IMAGE like quarn, with the same console and files, and writes one line per\n"
@@ -82,19 +82,24 @@ struct tracer {
         if (!is_packed_word(w)) return jump_word_text(w, target_text(word_target(w)));
         cell literals[SLOT_COUNT];
         unsigned count = literal_count(w);
-        for (unsigned i = 0; i < count; i++) literals[i] = cell_at(pc + CELL_SIZE * (i + 1));
+        for (unsigned i = 0; i < count; i++)
+            literals[i] = cell_at(pc + CELL_SIZE * (i + 1));
         return packed_word_text(w, literals, count);
     }
 
     // "<depth> x y z": the deepest shown cell first; "<?>" when sp has left the stack area.
     std::string stack_text(cell sp) const {
-        auto depth = static_cast<std::int64_t>(INITIAL_SP - sp) / static_cast<std::int64_t>(CELL_SIZE);
+        auto depth =
+            static_cast<std::int64_t>(INITIAL_SP - sp) / static_cast<std::int64_t>(CELL_SIZE);
         bool on_stack = sp % CELL_SIZE == 0 && depth >= -static_cast<std::int64_t>(MEMORY_CELLS) &&
                         depth <= static_cast<std::int64_t>(MEMORY_CELLS);
         std::string text = on_stack ? "<" + std::to_string(depth) + ">" : "<?>";
-        std::size_t shown = on_stack ? static_cast<std::size_t>(std::clamp<std::int64_t>(depth, 0, STACK_CELLS_SHOWN))
-                                     : STACK_CELLS_SHOWN;
-        for (std::size_t i = shown; i-- > 0;) text += " " + cell_text(cell_at(sp + CELL_SIZE * i));
+        std::size_t shown =
+            on_stack
+                ? static_cast<std::size_t>(std::clamp<std::int64_t>(depth, 0, STACK_CELLS_SHOWN))
+                : STACK_CELLS_SHOWN;
+        for (std::size_t i = shown; i-- > 0;)
+            text += " " + cell_text(cell_at(sp + CELL_SIZE * i));
         return text;
     }
 
@@ -108,7 +113,8 @@ struct tracer {
         std::snprintf(registers_text, sizeof registers_text, "  sp=%06llX rp=%06llX  ",
                       static_cast<unsigned long long>(r.sp), static_cast<unsigned long long>(r.rp));
         text += registers_text + stack_text(r.sp) + "\n";
-        std::fputs(text.c_str(), out); // one write per line, so lines stay whole on a shared terminal
+        std::fputs(text.c_str(),
+                   out); // one write per line, so lines stay whole on a shared terminal
     }
 };
 
@@ -130,7 +136,8 @@ std::string trace_name = "standard error";
 // Whether every line of the trace reached its file; the file is closed.
 bool trace_written() {
     bool written = std::fflush(trace_stream) == 0 && !std::ferror(trace_stream);
-    if (trace_stream != stderr && trace_stream != stdout) written = std::fclose(trace_stream) == 0 && written;
+    if (trace_stream != stderr && trace_stream != stdout)
+        written = std::fclose(trace_stream) == 0 && written;
     trace_stream = nullptr;
     return written;
 }
@@ -156,8 +163,12 @@ int usage_error(const std::string &message) {
 int main(int argc, char **argv) {
     ensure_standard_streams();
     arguments args = parse_arguments(argc, argv,
-                                     {{'o', "output", true}, {'n', "limit", true}, {0, "run-limit", true},
-                                      {0, "from", true}, {'s', "symbols", true}, {'h', "help", false},
+                                     {{'o', "output", true},
+                                      {'n', "limit", true},
+                                      {0, "run-limit", true},
+                                      {0, "from", true},
+                                      {'s', "symbols", true},
+                                      {'h', "help", false},
                                       {0, "version", false}});
     if (!args.error.empty()) return usage_error(args.error);
     if (args.has("help")) {
@@ -169,7 +180,8 @@ int main(int argc, char **argv) {
         print_version("quarn-trace");
         return 0;
     }
-    if (args.operands.size() != 1) return usage_error(args.operands.empty() ? "no image" : "one image only");
+    if (args.operands.size() != 1)
+        return usage_error(args.operands.empty() ? "no image" : "one image only");
 
     std::optional<std::vector<symbol>> symbols = symbols_option(args, "quarn-trace");
     if (!symbols) return EXIT_USAGE;
@@ -178,7 +190,9 @@ int main(int argc, char **argv) {
     for (const char *limit : {"limit", "run-limit"}) {
         if (!args.has(limit)) continue;
         std::optional<std::uint64_t> n = count_value(args.options[limit]);
-        if (!n) return usage_error(std::string("--") + limit + " needs a number of words that fits 64 bits");
+        if (!n)
+            return usage_error(std::string("--") + limit +
+                               " needs a number of words that fits 64 bits");
         (std::string_view(limit) == "limit" ? observer.trace_limit : observer.run_limit) = *n;
     }
     if (args.has("from")) {
@@ -188,9 +202,12 @@ int main(int argc, char **argv) {
             if (!address && s.name == from) address = s.address;
         }
         if (!address)
-            return usage_error("--from " + from + " is neither an address that fits 64 bits nor a label of the symbol file");
+            return usage_error(
+                "--from " + from +
+                " is neither an address that fits 64 bits nor a label of the symbol file");
         // pc only ever holds multiples of 8: any other address would never start the trace.
-        if (*address % CELL_SIZE != 0) return usage_error("--from " + from + " is not a multiple of 8");
+        if (*address % CELL_SIZE != 0)
+            return usage_error("--from " + from + " is not a multiple of 8");
         observer.from = *address & ADDRESS_MASK;
     }
     if (args.has("output") && args.options["output"] == "-") {
@@ -220,6 +237,7 @@ int main(int argc, char **argv) {
     execute(registers{0, INITIAL_RP, INITIAL_SP}, observer);
 
     std::fprintf(stderr, "quarn-trace: stopped after %llu words run, %llu traced\n",
-                 static_cast<unsigned long long>(observer.run), static_cast<unsigned long long>(observer.traced));
+                 static_cast<unsigned long long>(observer.run),
+                 static_cast<unsigned long long>(observer.traced));
     end_traced_run(EXIT_STOPPED);
 }

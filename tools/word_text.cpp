@@ -11,7 +11,8 @@
 
 static std::string lower_name(std::string_view op_name) {
     std::string name(op_name.substr(3)); // without "OP_"
-    for (char &c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 
@@ -27,7 +28,8 @@ std::optional<unsigned> find_opcode(std::string_view mnemonic) {
 
 std::string opcode_mnemonic(unsigned op) {
     std::string_view alias = opcode_table[op].alias;
-    bool numeric = std::all_of(alias.begin(), alias.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    bool numeric = std::all_of(alias.begin(), alias.end(),
+                               [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     if (numeric) return lower_name(opcode_table[op].name);
     return std::string(alias);
 }
@@ -55,7 +57,8 @@ unsigned highest_slot(cell packed_word) {
 
 unsigned literal_count(cell packed_word) {
     unsigned count = 0;
-    for (unsigned k = 1; k <= SLOT_COUNT; k++) count += word_slot(packed_word, k) == OP_LIT;
+    for (unsigned k = 1; k <= SLOT_COUNT; k++)
+        count += word_slot(packed_word, k) == OP_LIT;
     return count;
 }
 

@@ -29,14 +29,16 @@ image &image::word(cell value) {
 
 image &image::packed(std::initializer_list<unsigned> ops, std::initializer_list<cell> literals) {
     word(make_packed_word(ops, false));
-    for (cell literal : literals) word(literal);
+    for (cell literal : literals)
+        word(literal);
     return *this;
 }
 
 image &image::packed_return(std::initializer_list<unsigned> ops,
                             std::initializer_list<cell> literals) {
     word(make_packed_word(ops, true));
-    for (cell literal : literals) word(literal);
+    for (cell literal : literals)
+        word(literal);
     return *this;
 }
 
@@ -46,21 +48,25 @@ image &image::system_call(cell number) {
 
 void image::load() const {
     std::fill(std::begin(memory), std::end(memory), cell{0});
-    for (const placed &p : cells_) cell_at(p.address) = p.value;
+    for (const placed &p : cells_)
+        cell_at(p.address) = p.value;
 }
 
 std::vector<unsigned char> image::file_bytes() const {
     cell end = 0;
-    for (const placed &p : cells_) end = std::max(end, (p.address & TARGET_MASK) + 8);
+    for (const placed &p : cells_)
+        end = std::max(end, (p.address & TARGET_MASK) + 8);
     std::vector<unsigned char> bytes(end, 0);
-    for (const placed &p : cells_) put_big_endian_cell(&bytes[p.address & TARGET_MASK], p.value);
+    for (const placed &p : cells_)
+        put_big_endian_cell(&bytes[p.address & TARGET_MASK], p.value);
     return bytes;
 }
 
 void image::write_file(const std::filesystem::path &path) const {
     std::vector<unsigned char> bytes = file_bytes();
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- In-process runs ---------------------------------------------------------------------
@@ -113,7 +119,8 @@ cell put_stack(cell sp, std::vector<cell> picture) {
 
 std::vector<cell> stack_picture(cell sp, std::size_t depth) {
     std::vector<cell> picture(depth);
-    for (std::size_t i = 0; i < depth; i++) picture[depth - 1 - i] = cell_at(sp + CELL_SIZE * i);
+    for (std::size_t i = 0; i < depth; i++)
+        picture[depth - 1 - i] = cell_at(sp + CELL_SIZE * i);
     return picture;
 }
 
@@ -163,15 +170,17 @@ void write_text_file(const std::filesystem::path &path, const std::string &text)
 
 std::string shell_quote(const std::string &word) {
     std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 process_result run_process(const std::string &command, const std::filesystem::path &directory,
                            const std::string &input) {
     static int serial = 0;
-    std::filesystem::path base = std::filesystem::temp_directory_path() /
-                                 ("quarn-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::path base =
+        std::filesystem::temp_directory_path() /
+        ("quarn-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     std::filesystem::path in = base.string() + ".in", out = base.string() + ".out",
                           err = base.string() + ".err";
     write_text_file(in, input);
