@@ -28,3 +28,20 @@ HEX
 
 : IFFLOORED [ -3 2 / -2 = INVERT ] LITERAL IF POSTPONE \ THEN ;
 : IFSYM     [ -3 2 / -1 = INVERT ] LITERAL IF POSTPONE \ THEN ;
+
+\ interprets the rest of the line through FIND-NAME, NAME>INTERPRET and NAME>COMPILE
+\ (the Programming-Tools cases; the String cases use it with COMPARE)
+BASE @ DECIMAL
+: fnt-interpret-words ( ... "rest-of-line" -- ... )
+   BEGIN
+      PARSE-NAME DUP
+   WHILE
+      2DUP FIND-NAME DUP 0= -13 AND THROW
+      NIP NIP STATE @ IF
+         NAME>COMPILE
+      ELSE
+         NAME>INTERPRET
+      THEN EXECUTE
+   REPEAT 2DROP
+;
+BASE !

@@ -128,18 +128,6 @@ T{ fnt9 S" ble" COMPARE -> 0 }T
 T{ : fntb [ S\" s\"" ] fnta bli" 2LITERAL ; -> }T
 T{ fntb S" bli" COMPARE -> 0 }T
 
-: fnt-interpret-words ( ... "rest-of-line" -- ... )
-   BEGIN
-      PARSE-NAME DUP
-   WHILE
-      2DUP FIND-NAME DUP 0= -13 AND THROW
-      NIP NIP STATE @ IF
-         NAME>COMPILE
-      ELSE
-         NAME>INTERPRET
-      THEN EXECUTE
-   REPEAT 2DROP
-;
 \ fnt-interpret-words takes the rest of the line and finds no numbers: the expected
 \ results go on the next line
 T{ fnt-interpret-words S" yyy" : fnte S" yyy" ; fnte COMPARE

@@ -143,18 +143,6 @@ T{ S" fnt6" FIND-NAME NAME>COMPILE   EXECUTE -> 51 }T
 T{ S" fnt6" ] fnt8 [ -> 51 }T
 T{ S" fnt0hfshkshdfskl" FIND-NAME -> 0 }T
 
-: fnt-interpret-words ( ... "rest-of-line" -- ... )
-   BEGIN
-      PARSE-NAME DUP
-   WHILE
-      2DUP FIND-NAME DUP 0= -13 AND THROW
-      NIP NIP STATE @ IF
-         NAME>COMPILE
-      ELSE
-         NAME>INTERPRET
-      THEN EXECUTE
-   REPEAT 2DROP
-;
 
 T{ fnt-interpret-words fnt5 VALUE fntd fnt6 TO fntd
    fntd -> fnt6 }T
