@@ -237,7 +237,8 @@ TEST_F(dis_command, ItsOutputAssemblesToTheSameImage) {
 TEST_F(dis_command, ReportsWhatItCannotUse) {
     write_text_file("big.img", std::string(MEMORY_SIZE + 1, '\0'));
     write_text_file("bad.sym", "start 0x0\nnot a symbol line\n");
-    write_text_file("ok.img", "");
+    write_text_file("ok.img", std::string(8, '\0'));
+    write_text_file("empty.img", "");
     struct {
         std::string arguments;
         std::string message;
@@ -245,6 +246,7 @@ TEST_F(dis_command, ReportsWhatItCannotUse) {
         {"", "quarn-dis: no image\n"},
         {"a.img b.img", "quarn-dis: one image only\n"},
         {"missing.img", "quarn-dis: cannot read 'missing.img'\n"},
+        {"empty.img", "quarn-dis: 'empty.img' is empty: it holds no program\n"},
         {"big.img",
          "quarn-dis: 'big.img' is larger than 1 MiB: quarn loads only its first 1048576 bytes\n"},
         {"/dev/zero",

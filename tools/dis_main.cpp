@@ -49,6 +49,10 @@ int main(int argc, char **argv) {
         tool_error("quarn-dis", "cannot read '" + name + "'");
         return EXIT_USAGE;
     }
+    if (bytes->empty()) { // quarn refuses an empty image and no source assembles to one
+        tool_error("quarn-dis", "'" + name + "' is empty: it holds no program");
+        return EXIT_USAGE;
+    }
     if (bytes->size() > MEMORY_SIZE) {
         tool_error("quarn-dis",
                    "'" + name + "' is larger than 1 MiB: quarn loads only its first 1048576 bytes");
