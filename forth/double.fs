@@ -12,12 +12,12 @@
 : d>s ( d -- n )  drop ;
 
 \ The top bit of a cell, carried between the halves by the shifts.
-0 invert 1 rshift invert constant d-top-bit
+0 invert 1 rshift invert constant (d-top-bit)
 
 : d2* ( d1 -- d2 )
   swap dup 0< rot 2* swap - swap 2* swap ;
 : d2/ ( d1 -- d2 )
-  dup 1 and 0<> d-top-bit and rot 1 rshift or swap 2/ ;
+  dup 1 and 0<> (d-top-bit) and rot 1 rshift or swap 2/ ;
 
 \ ---- Comparison ----------------------------------------------
 
@@ -34,19 +34,19 @@
 \ ---- Scaling: d1 * n1 / +n2 through a three-cell product -------
 
 \ Whether this system's / rounds toward negative infinity.
--3 2 / -2 = constant floored-division?
+-3 2 / -2 = constant (floored-division?)
 
-: ut* ( ud u -- ut )
+: (ut*) ( ud u -- ut )
   tuck um* 2>r um* 0 2r> d+ ;
-: ut/ ( ut u -- ud urem )
+: (ut/) ( ut u -- ud urem )
   >r 0 r@ um/mod drop r@ um/mod r> swap >r um/mod r> rot ;
-: m*/-sign ( d1 n1 -- ud1 u1 negative? )
+: (m*/-sign) ( d1 n1 -- ud1 u1 negative? )
   2dup xor 0< >r abs >r dabs r> r> ;
-: m*/-floor ( ud urem -- d )
+: (m*/-floor) ( ud urem -- d )
   if 1 m+ then dnegate ;
 : m*/ ( d1 n1 +n2 -- d2 )
-  >r m*/-sign >r ut* r> r> swap >r ut/ r>
-  if floored-division? and m*/-floor else drop then ;
+  >r (m*/-sign) >r (ut*) r> r> swap >r (ut/) r>
+  if (floored-division?) and (m*/-floor) else drop then ;
 
 \ ---- Output --------------------------------------------------
 
@@ -70,19 +70,19 @@
 \ pair; TO knows a 2VALUE by finding its body on that chain and
 \ hands every other name to the TO that was there before: its
 \ compilation semantics when compiling, else its execution token.
-variable 2values  0 2values !
+variable (2values)  0 (2values) !
 
 : 2value ( x1 x2 "name" -- )
-  create here 2values @ , 2values ! here 2 cells allot 2!
+  create here (2values) @ , (2values) ! here 2 cells allot 2!
   does> cell+ 2@ ;
-: 2value? ( a-addr -- flag )
-  2values @ begin dup while 2dup = if 2drop true exit then @ repeat
+: (2value?) ( a-addr -- flag )
+  (2values) @ begin dup while 2dup = if 2drop true exit then @ repeat
   2drop false ;
-: to-2value ( x1 x2 a-addr -- | a-addr -- )
+: (to-2value) ( x1 x2 a-addr -- | a-addr -- )
   cell+ state @ if postpone literal postpone 2! else 2! then ;
-' to constant to-before
+' to constant (to-before)
 : to ( i*x "name" -- )
   >in @ bl word find if
-    >body dup 2value? if nip to-2value exit then
+    >body dup (2value?) if nip (to-2value) exit then
   then drop >in !
-  state @ if postpone to else to-before execute then ; immediate
+  state @ if postpone to else (to-before) execute then ; immediate

@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     snippet_name);
 
 // words shows the standard words and leaves out the system's helpers named in parentheses
-// (but the standard (local)).
+// (but the standard (local)), the library's helpers among them.
 TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
     scratch_directory dir;
     process_result r = run_forth("words\n", dir.path());
@@ -248,9 +248,11 @@ TEST(forth_image, WordsLeavesOutTheSystemsHelpers) {
     const auto listed = [&](const std::string &name) {
         return std::find(names.begin(), names.end(), name) != names.end();
     };
-    for (const char *name : {"dup", "words", "(local)", "catch", "search-wordlist"})
+    for (const char *name : {"dup", "words", "(local)", "catch", "search-wordlist", "allocate",
+                             "substitute", "2value"})
         EXPECT_TRUE(listed(name)) << name;
-    for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)"})
+    for (const char *name : {"(reset)", "(check-rp)", "(slot,)", "(report)", "heap-base",
+                             "(heap-base)", "sub-step", "to-before"})
         EXPECT_FALSE(listed(name)) << name;
 }
 

@@ -61,3 +61,14 @@ wordlist >order definitions
 : (mine) ; : visible ;
 words
 \ > visible (mine)
+
+\ case: a user's word named like a library helper leaves the library alone
+: heap-base 42 ; : sub-step 7 ; : to-before 9 ;
+heap-base . sub-step . to-before . cr
+100 allocate . dup 100 65 fill dup 99 + c@ emit free . cr
+1 2 2value w 3 4 to w w . . cr
+s" X" s" x" replaces s" a%x%b" pad 10 substitute . type cr
+\ > 42 7 9
+\ > 0 A0
+\ > 4 3
+\ > 1 aXb
