@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char *TOOL = "quarn-forth";
-constexpr int EXIT_CANNOT_RUN = 2; // no image, not a Forth image, or FILE cannot be read
 
 constexpr const char *USAGE = "Usage: quarn-forth [--image IMAGE] [-e CODE] [FILE [ARG...]]\n";
 
@@ -151,17 +150,15 @@ int main(int argc, char **argv) {
     if (!c.image) c.image = default_image(argv[0]);
     if (!c.image)
         return fail("cannot find forth.img beside quarn-forth or in " QUARN_FORTH_DATA_DIR,
-                    EXIT_CANNOT_RUN);
-    if (!read_image(c.image->c_str()))
-        return fail("cannot open '" + *c.image + "'", EXIT_CANNOT_RUN);
+                    EXIT_NO_IMAGE);
+    if (!read_image(c.image->c_str())) return fail("cannot open '" + *c.image + "'", EXIT_NO_IMAGE);
     running_block = find_host_block();
-    if (!running_block)
-        return fail("'" + *c.image + "' is not a quarn-forth image", EXIT_CANNOT_RUN);
+    if (!running_block) return fail("'" + *c.image + "' is not a quarn-forth image", EXIT_NO_IMAGE);
 
     cell script_fid = NO_SCRIPT;
     if (c.forth.script) {
         int fid = open_host_path_for_reading(c.forth.script->c_str());
-        if (fid < 0) return fail("cannot open '" + *c.forth.script + "'", EXIT_CANNOT_RUN);
+        if (fid < 0) return fail("cannot open '" + *c.forth.script + "'", EXIT_NO_IMAGE);
         script_fid = static_cast<cell>(fid);
     }
     if (!fill_host_block(*running_block, c.forth, script_fid))
