@@ -269,12 +269,12 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     pc = machine_registers.pc;                                                                     \
     rp = machine_registers.rp;                                                                     \
     sp = machine_registers.sp;                                                                     \
-    tos = cell_at(sp);                                                                             \
-    nos = cell_at(sp + 8);                                                                         \
-    if constexpr (guarded) {                                                                       \
+    if constexpr (guarded) { /* checked first: then the cached cells need no reduction */          \
         GUARD_POINTER(DATA_STACK, sp);                                                             \
         GUARD_POINTER(RETURN_STACK, rp);                                                           \
     }                                                                                              \
+    tos = STACK_AT(sp);                                                                            \
+    nos = STACK_AT(sp + 8);                                                                        \
     if constexpr (Observer::observes) {                                                            \
         if (!observer.after_gate()) return registers{pc, rp, sp};                                  \
     }
