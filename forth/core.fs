@@ -293,11 +293,13 @@ variable (error-line)
 (frames-max) cells buffer: (error-frames) \ the return stack at the throw, innermost first
 variable (error-depth)                  \   how many of its cells were kept
 (trap-place) constant (error-pc)        \ where a trap stopped the machine, or 0
+variable (error-trapped)                \   true when the first frame is that place
 \ The cells from a-addr up to the catch frame that takes the throw: the return addresses
 \ (and any other cells) of the definitions that the throw unwinds. A trap's pc comes first,
 \ as the return address that a call at it would have left.
 : (note-frames) ( a-addr -- )
   (error-pc) @ ?dup if cell+ (error-frames) ! 0 (error-pc) ! 1 else 0 then
+  dup 0<> (error-trapped) !
   (handler) @ rot tuck - 0 max 3 rshift (frames-max) 3 pick - min ( k a n )
   rot 2dup + (error-depth) ! cells (error-frames) + swap
   0 ?do over i cells + @ over i cells + ! loop 2drop ;

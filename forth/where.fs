@@ -2,7 +2,7 @@
 \ with the failing word marked (1 2 >>>frob<<< .) and the definitions the error was reached
 \ through, innermost first, as names and the offsets of their calls (in: inner+16 middle+8
 \ outer). The frames come from the return stack as throw found it ((note-error) in core.fs);
-\ a call that the compiler made a jump left none, and a cell that lies in no definition (a
+\ a call that the compiler made a jump left none, and a cell that is no return address (a
 \ loop index, a value put there with >r) shows as a number. In a batch run and at a
 \ terminal only: a prompt that reads a pipe reports the message alone.
 
@@ -20,23 +20,29 @@
 \ ---- the backtrace: the frames before the first one of the text interpreter, which ran
 \ the word that failed; the interpreter's own errors have none
 : (frame) ( i -- x ) cells (error-frames) + @ ;
-: (interpreter-frame?) ( x -- flag )
-  8 - (word-at) dup if name>xt ['] interpret = then ;
-: (.frame) ( x -- ) dup 8 - (word-at) if 8 - (.code-address) else 0 .r then ;
+\ A return address follows a call word in a definition; a loop's cells and the values put
+\ there with >r seldom do, even where they fall inside one. A trap's place may be any word.
+: (call-word?) ( a-addr -- flag ) @ dup PACKED_BIT BRANCH_BIT or and 0= swap 0<> and ;
+: (frame-place) ( i -- a-addr | 0 ) \ the word in a definition that frame i stands for
+  dup (frame) 8 - dup 7 and over (word-at) 0= or if 2drop 0 exit then
+  swap 0= (error-trapped) @ and if exit then
+  dup (call-word?) 0= if drop 0 then ;
+: (interpreter-frame?) ( i -- flag ) (frame-place) dup if (word-at) name>xt ['] interpret = then ;
+: (.frame) ( i -- ) dup (frame-place) ?dup if nip (.code-address) else (frame) 0 .r then ;
 : (frames-shown) ( -- n )
-  (error-depth) @ 0 ?do i (frame) (interpreter-frame?) if i unloop exit then loop
+  (error-depth) @ 0 ?do i (interpreter-frame?) if i unloop exit then loop
   (error-depth) @ dup (frames-max) < if drop 0 then ;
 \ a frame that repeats (a recursion) is shown once, with the count
 : (run-length) {: i n -- count :}
   1 begin i over + dup n < if (frame) i (frame) = else drop false then while 1+ repeat ;
 \ The innermost frames in the system's own words (and the cells among them) are left out:
 \ the backtrace begins at the first definition of the program.
-: (program-frame?) ( x -- flag ) 8 - (word-at) (system-end) @ u< 0= ;
-: (first-shown) ( n -- i ) dup 0 ?do i (frame) (program-frame?) if drop i leave then loop ;
+: (program-frame?) ( i -- flag ) (frame-place) dup if (word-at) (system-end) @ u< 0= then ;
+: (first-shown) ( n -- i ) dup 0 ?do i (program-frame?) if drop i leave then loop ;
 : (.backtrace) ( -- )
   (frames-shown) {: n :} n (first-shown) dup n = if drop exit then
   ." in:" begin dup n < while
-    space dup (frame) (.frame)
+    space dup (.frame)
     dup n (run-length) dup 1 > if ."  (" dup 0 .r ."  times)" then +
   repeat drop n (frames-max) = if ."  ..." then cr ;
 

@@ -370,4 +370,21 @@ TEST_F(forth_run_test, ReturnToAddressZeroSaysWhereAndCannotLoop) {
     EXPECT_EQ(r.out, restarted + restarted);
 }
 
+// The error's way shows a definition only for a return address, the cell after a call word:
+// a loop's limit that points into a definition (here past w's first packed word) is a number.
+TEST_F(forth_run_test, LoopCellsInsideADefinitionShowAsNumbers) {
+    write_text_file(dir.path() / "prog.fs", ": w 1 2 3 drop drop drop ;\n"
+                                            ": t ( limit -- ) 0 do i 0 / loop ;\n"
+                                            "' w cell+ dup 0 .r cr t\n");
+    process_result r = quarn_forth("prog.fs", dir.path());
+    const std::string limit = r.out.substr(0, r.out.find('\n'));
+    ASSERT_FALSE(limit.empty()) << r.out;
+    EXPECT_EQ(r.err, "prog.fs:3: division by zero\n"
+                     "' w cell+ dup 0 .r cr >>>t<<<\n"
+                     "in: t+16 0 " +
+                         limit + "\n")
+        << r.err;
+    EXPECT_EQ(r.status, 1);
+}
+
 } // namespace
