@@ -78,7 +78,9 @@ template <bool Guards> struct interpreter_stint {
     std::uint64_t words = 0;
     bool stopped = false;
     trap result{}; // kind 0: no trap
-    bool before_word(const registers &r) {
+    // Inlined by force: the guarded loop fetches words in so many places that the compiler
+    // would call it out of line, a call and its spills before every word of a stint.
+    [[gnu::always_inline]] bool before_word(const registers &r) {
         if (words >= least && (words == most || !runs_interpreted(r.pc))) return false;
         words++;
         return true;
