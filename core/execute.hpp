@@ -90,25 +90,6 @@ constexpr stack_reach pair_reach(stack_reach first, int first_drop, stack_reach 
     int pushes = std::max<int>(first.pushes, static_cast<int>(second.pushes) - first_drop);
     return {static_cast<unsigned>(std::max(reads, 0)), static_cast<unsigned>(std::max(pushes, 0))};
 }
-// What a label of a guarded run knows of the data stack: how many cells it is sure lie
-// between sp and the stack's empty top, up to KNOWN_DEPTHS - 1. Each label has a copy for
-// each depth, with dispatch tables of its own, so that what one operation has checked or
-// pushed spares the next operations their checks: a read of cells known to be there
-// needs none. A gate service leaves nothing known.
-inline constexpr unsigned KNOWN_DEPTHS = 4;
-
-constexpr unsigned known_after(unsigned known, stack_use use, unsigned reads) {
-    int depth = static_cast<int>(std::max(known, reads)) - static_cast<int>(use.data_in) +
-                static_cast<int>(use.data_out);
-    return static_cast<unsigned>(std::clamp(depth, 0, static_cast<int>(KNOWN_DEPTHS - 1)));
-}
-constexpr unsigned known_after_op(unsigned known, unsigned op) {
-    return op == OP_GATE ? 0 : known_after(known, operation_stack_use[op], data_reach(op).reads);
-}
-constexpr unsigned known_after_pair(unsigned known, unsigned first, unsigned second,
-                                    unsigned pair_reads) {
-    return known_after_op(known_after_op(std::max(known, pair_reads), first), second);
-}
 
 constexpr int data_drop(unsigned op) {
     return static_cast<int>(operation_stack_use[op].data_in) -

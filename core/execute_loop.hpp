@@ -11,32 +11,28 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
                   "word_dispatch decodes the kind and slots 1 and 2 from the low 11 bits");
 
     // Labels as values. The two tables are filled on the first run, from the opcode list
-    // and the list of fused pairs; a guarded run has a pair of them for each known depth.
+    // and the list of fused pairs.
     static constexpr bool guarded = QUARN_LOOP_GUARDED;
-    static constexpr unsigned DEPTHS = guarded ? KNOWN_DEPTHS : 1;
-    static void *pair_dispatch[DEPTHS][PAIR_MASK + 1];
-    static void *word_dispatch[DEPTHS][2 * (PAIR_MASK + 1)];
-#define LABEL_OF(kind, name, depth) LABEL_OF_(kind, name, depth)
-#define LABEL_OF_(kind, name, depth) kind##_##name##_##depth
-#define ALONE_ADDRESS(name, value, alias, effect) &&LABEL_OF(alone, name, SUFFIX),
-#define LAST_ADDRESS(name, value, alias, effect) &&LABEL_OF(last, name, SUFFIX),
+    static void *pair_dispatch[PAIR_MASK + 1];
+    static void *word_dispatch[2 * (PAIR_MASK + 1)];
+#define LABEL_OF(kind, name) kind##_##name
+#define ALONE_ADDRESS(name, value, alias, effect) &&LABEL_OF(alone, name),
+#define LAST_ADDRESS(name, value, alias, effect) &&LABEL_OF(last, name),
 #define FUSED_ADDRESS(first, second)                                                               \
-    pair_dispatch[DEPTH][first | second << SLOT_WIDTH] = &&LABEL_OF(fused_##first, second, SUFFIX);
+    pair_dispatch[first | second << SLOT_WIDTH] = &&LABEL_OF(fused_##first, second);
 #define FILL_TABLES()                                                                              \
     do {                                                                                           \
         static void *const alone[OPCODE_COUNT] = {QUARN_OPCODES(ALONE_ADDRESS)};                   \
         static void *const last[OPCODE_COUNT] = {QUARN_OPCODES(LAST_ADDRESS)};                     \
         for (cell pair = 0; pair <= PAIR_MASK; pair++)                                             \
-            pair_dispatch[DEPTH][pair] =                                                           \
+            pair_dispatch[pair] =                                                                  \
                 (pair >> SLOT_WIDTH) == 0 ? last[pair] : alone[pair & SLOT_MASK];                  \
         QUARN_FUSED_PAIRS(FUSED_ADDRESS)                                                           \
         for (cell low = 0; low < 2 * (PAIR_MASK + 1); low++)                                       \
-            word_dispatch[DEPTH][low] = is_packed_word(low)                                        \
-                                            ? pair_dispatch[DEPTH][low >> SLOT_SHIFT]              \
-                                        : is_branch_word(low) ? &&LABEL_OF(branch, word, SUFFIX)   \
-                                                              : &&LABEL_OF(call, word, SUFFIX);    \
+            word_dispatch[low] = is_packed_word(low)   ? pair_dispatch[low >> SLOT_SHIFT]          \
+                                 : is_branch_word(low) ? &&LABEL_OF(branch, word)                  \
+                                                       : &&LABEL_OF(call, word);                   \
     } while (0)
-    static_assert(KNOWN_DEPTHS == 4, "a copy of the labels for each known depth");
 
     cell pc = start.pc, sp = start.sp, rp = start.rp;
     cell tos = cell_at(sp), nos = cell_at(sp + 8);
@@ -48,19 +44,17 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     [[maybe_unused]] unsigned guard_site = 0; // a failed check (stack_site, address_site)
     [[maybe_unused]] cell guard_address = 0;  // the address of a failed address check
 
-    // `known` is the depth known after the operation, which picks the tables.
-#define DEPTH_INDEX(known) (guarded ? std::integral_constant<unsigned, (known)>::value : 0)
-#define NEXT_SLOTS(known) goto *pair_dispatch[DEPTH_INDEX(known)][slots & PAIR_MASK]
+#define NEXT_SLOTS() goto *pair_dispatch[slots & PAIR_MASK]
     // After a last slot: the slots beyond a word's highest slot are zero.
-#define END_OR_NEXT_SLOTS(known)                                                                   \
+#define END_OR_NEXT_SLOTS()                                                                        \
     do {                                                                                           \
-        if (slots != 0) NEXT_SLOTS(known);                                                         \
+        if (slots != 0) NEXT_SLOTS();                                                              \
         if (has_return_flag(word)) {                                                               \
             if constexpr (guarded) GUARD_STACK(RETURN_STACK, rp, (stack_reach{1, 0}));             \
             pc = STACK_AT(rp) & TARGET_MASK;                                                       \
             rp += CELL_SIZE;                                                                       \
         }                                                                                          \
-        NEXT_WORD(known);                                                                          \
+        NEXT_WORD();                                                                               \
     } while (0)
 
     // ---- Guards (guarded runs only) ---------------------------------------------------------
@@ -94,25 +88,23 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
             goto guard_failed;                                                                     \
         }                                                                                          \
     } while (0)
-    // Cells that `known` says are there need no check.
-#define UNKNOWN_READS(r, known) (stack_reach{(r).reads > (known) ? (r).reads : 0, (r).pushes})
-#define GUARD_OP(op, known)                                                                        \
+#define GUARD_OP(op)                                                                               \
     if constexpr (guarded) {                                                                       \
-        GUARD_STACK(DATA_STACK, sp, UNKNOWN_READS(data_reach(op), known));                         \
+        GUARD_STACK(DATA_STACK, sp, data_reach(op));                                               \
         GUARD_STACK(RETURN_STACK, rp, return_reach(op));                                           \
     }
     // A pair whose reach fails runs its first operation alone, with that one's own check.
 #define PAIR_DATA_REACH(first, second)                                                             \
     pair_reach(data_reach(first), data_drop(first), data_reach(second))
-#define GUARD_PAIR(first, second, known)                                                           \
+#define GUARD_PAIR(first, second)                                                                  \
     if constexpr (guarded) {                                                                       \
-        constexpr stack_reach data_ = UNKNOWN_READS(PAIR_DATA_REACH(first, second), known);        \
+        constexpr stack_reach data_ = PAIR_DATA_REACH(first, second);                              \
         constexpr stack_reach returns_ =                                                           \
             pair_reach(return_reach(first), return_drop(first), return_reach(second));             \
         static_assert(data_.reads < GUARD_REACH && data_.pushes < GUARD_REACH &&                   \
                       returns_.reads < GUARD_REACH && returns_.pushes < GUARD_REACH);              \
         if (GUARD_FAILS(DATA_STACK, sp, data_) || GUARD_FAILS(RETURN_STACK, rp, returns_))         \
-            goto LABEL_OF(alone, first, SUFFIX);                                                   \
+            goto LABEL_OF(alone, first);                                                           \
     }
     // An address of @ c@ ! c!: whole, and outside the range its access may not reach.
 #define GUARD_ADDRESS(address, range, is_read, is_byte)                                            \
@@ -283,7 +275,7 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 
     // Fetches and decodes the next instruction word. Every label that ends a word has a
     // copy of it, so that each has its own jump to predict.
-#define NEXT_WORD(known)                                                                           \
+#define NEXT_WORD()                                                                                \
     do {                                                                                           \
         if constexpr (Observer::observes) {                                                        \
             if (!observer.before_word(registers{pc, rp, sp})) return registers{pc, rp, sp};        \
@@ -291,104 +283,49 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
         word = cell_at(pc);                                                                        \
         pc += CELL_SIZE; /* before decoding: pc addresses the cell after the word */               \
         slots = slot_bits(word);                                                                   \
-        goto *word_dispatch[DEPTH_INDEX(known)][word & (2 * PAIR_MASK + 1)];                       \
+        goto *word_dispatch[word & (2 * PAIR_MASK + 1)];                                           \
     } while (0)
 
-    // ---- The labels of every word and operation, for each known depth ----------------------
+    // ---- The labels of every word and operation ----------------------------------------------
 
 #define CALL_AND_BRANCH_LABELS()                                                                   \
-    [[maybe_unused]] LABEL_OF(call, word, SUFFIX)                                                  \
+    [[maybe_unused]] LABEL_OF(call, word)                                                          \
         : if constexpr (guarded) GUARD_STACK(RETURN_STACK, rp, (stack_reach{0, 1}));               \
     rp -= CELL_SIZE;                                                                               \
     STACK_AT(rp) = pc;                                                                             \
     RELOAD_IF_HIT(rp);                                                                             \
     pc = word_target(word);                                                                        \
-    NEXT_WORD(DEPTH);                                                                              \
-    [[maybe_unused]] LABEL_OF(branch, word, SUFFIX)                                                \
-        : if constexpr (guarded)                                                                   \
-              GUARD_STACK(DATA_STACK, sp, UNKNOWN_READS((stack_reach{1, 0}), DEPTH));              \
+    NEXT_WORD();                                                                                   \
+    [[maybe_unused]] LABEL_OF(branch, word)                                                        \
+        : if constexpr (guarded) GUARD_STACK(DATA_STACK, sp, (stack_reach{1, 0}));                 \
     a = tos;                                                                                       \
     tos = nos; /* popped whichever way the branch goes */                                          \
     sp += CELL_SIZE;                                                                               \
     nos = STACK_AT(sp + 8);                                                                        \
-    if (a == 0) goto LABEL_OF(branch, taken, SUFFIX);                                              \
-    NEXT_WORD(DEPTH > 0 ? DEPTH - 1 : 0);                                                          \
-    [[maybe_unused]] LABEL_OF(branch, taken, SUFFIX) : pc = word_target(word);                     \
-    NEXT_WORD(DEPTH > 0 ? DEPTH - 1 : 0);
+    if (a == 0) goto LABEL_OF(branch, taken);                                                      \
+    NEXT_WORD();                                                                                   \
+    [[maybe_unused]] LABEL_OF(branch, taken) : pc = word_target(word);                             \
+    NEXT_WORD();
 #define OP_LABELS(name, value, alias, effect)                                                      \
-    [[maybe_unused]] LABEL_OF(alone, name, SUFFIX) : GUARD_OP(name, DEPTH) slots >>= SLOT_WIDTH;   \
-    BODY_##name NEXT_SLOTS(known_after_op(DEPTH, name));                                           \
-    [[maybe_unused]] LABEL_OF(last, name, SUFFIX) : GUARD_OP(name, DEPTH) slots >>= PAIR_WIDTH;    \
-    BODY_##name END_OR_NEXT_SLOTS(known_after_op(DEPTH, name));
+    [[maybe_unused]] LABEL_OF(alone, name) : GUARD_OP(name) slots >>= SLOT_WIDTH;                  \
+    BODY_##name NEXT_SLOTS();                                                                      \
+    [[maybe_unused]] LABEL_OF(last, name) : GUARD_OP(name) slots >>= PAIR_WIDTH;                   \
+    BODY_##name END_OR_NEXT_SLOTS();
 #define FUSED_LABEL(first, second)                                                                 \
-    [[maybe_unused]] LABEL_OF(fused_##first, second, SUFFIX)                                       \
-        : GUARD_PAIR(first, second, DEPTH) slots >>= PAIR_WIDTH;                                   \
-    BODY_##first BODY_##second END_OR_NEXT_SLOTS(                                                  \
-        known_after_pair(DEPTH, first, second, PAIR_DATA_REACH(first, second).reads));
-#define LABELS()                                                                                   \
-    CALL_AND_BRANCH_LABELS()                                                                       \
-    QUARN_OPCODES(OP_LABELS)                                                                       \
-    QUARN_FUSED_PAIRS(FUSED_LABEL)
+    [[maybe_unused]] LABEL_OF(fused_##first, second)                                               \
+        : GUARD_PAIR(first, second) slots >>= PAIR_WIDTH;                                          \
+    BODY_##first BODY_##second END_OR_NEXT_SLOTS();
 
-    // A guarded run has labels and tables of its own, a copy for each known depth; the
-    // plain run's are those of the loop without any check.
-#if QUARN_LOOP_GUARDED
-    if (word_dispatch[0][0] == nullptr) {
-#define DEPTH 0
-#define SUFFIX 0
-        FILL_TABLES();
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 1
-#define SUFFIX 1
-        FILL_TABLES();
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 2
-#define SUFFIX 2
-        FILL_TABLES();
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 3
-#define SUFFIX 3
-        FILL_TABLES();
-#undef SUFFIX
-#undef DEPTH
+    // Each loop has labels and tables of its own: the plain loop's have no check.
+    if (word_dispatch[0] == nullptr) FILL_TABLES();
+    if constexpr (guarded) {
+        GUARD_POINTER(DATA_STACK, sp);
+        GUARD_POINTER(RETURN_STACK, rp);
     }
-    static_assert(KNOWN_DEPTHS == 4, "a copy of the labels for each known depth");
-    GUARD_POINTER(DATA_STACK, sp);
-    GUARD_POINTER(RETURN_STACK, rp);
-    NEXT_WORD(0);
-#define DEPTH 0
-#define SUFFIX 0
-    LABELS()
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 1
-#define SUFFIX 1
-    LABELS()
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 2
-#define SUFFIX 2
-    LABELS()
-#undef SUFFIX
-#undef DEPTH
-#define DEPTH 3
-#define SUFFIX 3
-    LABELS()
-#undef SUFFIX
-#undef DEPTH
-#else
-#define DEPTH 0
-#define SUFFIX plain
-    if (word_dispatch[0][0] == nullptr) FILL_TABLES();
-    NEXT_WORD(0);
-    LABELS()
-#undef SUFFIX
-#undef DEPTH
-#endif
-#undef LABELS
+    NEXT_WORD();
+    CALL_AND_BRANCH_LABELS()
+    QUARN_OPCODES(OP_LABELS)
+    QUARN_FUSED_PAIRS(FUSED_LABEL)
 #undef FILL_TABLES
 #undef FUSED_ADDRESS
 #undef LAST_ADDRESS
@@ -441,10 +378,7 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 #undef GUARD_ADDRESS
 #undef GUARD_PAIR
 #undef PAIR_DATA_REACH
-#undef UNKNOWN_READS
-#undef DEPTH_INDEX
 #undef LABEL_OF
-#undef LABEL_OF_
 #undef GUARD_OP
 #undef GUARD_POINTER
 #undef GUARD_STACK
