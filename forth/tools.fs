@@ -93,6 +93,7 @@ variable (see-end)
   (slot-field) 0 swap begin dup while dup SLOT_MASK and (op-lit) = if swap 1+ swap then
     SLOT_WIDTH rshift repeat drop ;
 : (branch-word?) ( w -- flag ) dup PACKED_BIT and 0= swap BRANCH_BIT and 0<> and ;
+: (call-word?) ( w -- flag ) dup PACKED_BIT BRANCH_BIT or and 0= swap 0<> and ;
 \ A packed word that ends in a 0 slot, without the return flag, and is followed (after its
 \ literal cells) by a branch word is a jump: the branch is always taken.
 : (jump?) ( a w -- flag )

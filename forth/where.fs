@@ -22,11 +22,10 @@
 : (frame) ( i -- x ) cells (error-frames) + @ ;
 \ A return address follows a call word in a definition; a loop's cells and the values put
 \ there with >r seldom do, even where they fall inside one. A trap's place may be any word.
-: (call-word?) ( a-addr -- flag ) @ dup PACKED_BIT BRANCH_BIT or and 0= swap 0<> and ;
 : (frame-place) ( i -- a-addr | 0 ) \ the word in a definition that frame i stands for
   dup (frame) 8 - dup 7 and over (word-at) 0= or if 2drop 0 exit then
   swap 0= (error-trapped) @ and if exit then
-  dup (call-word?) 0= if drop 0 then ;
+  dup @ (call-word?) 0= if drop 0 then ;
 : (interpreter-frame?) ( i -- flag ) (frame-place) dup if (word-at) name>xt ['] interpret = then ;
 : (.frame) ( i -- ) dup (frame-place) ?dup if nip (.code-address) else (frame) 0 .r then ;
 : (frames-shown) ( -- n )
