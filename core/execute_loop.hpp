@@ -63,27 +63,59 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 #define MEMORY_CELL(address) memory_cell<guarded>(address)
 #define MEMORY_BYTE(address) memory_byte<guarded>(address)
 
-#define GUARD_LIMIT(kind, stack, n) limits.kind[stack][n].load(std::memory_order_relaxed)
-#define GUARD_FAILS(stack, pointer, r)                                                             \
-    (((r).reads != 0 &&                                                                            \
-      static_cast<std::int64_t>(pointer) > GUARD_LIMIT(ceiling, stack, (r).reads)) ||              \
-     ((r).pushes != 0 &&                                                                           \
-      static_cast<std::int64_t>(pointer) < GUARD_LIMIT(floor, stack, (r).pushes)))
-    // Leaves for the trap unless the pointer has room for `reach_value` on that stack.
+    // True where the pointer lacks room for reach `r` on that stack.
+#define ROOM_FAILS(stack, pointer, r)                                                              \
+    (((r).reads != 0 && static_cast<std::int64_t>(pointer) >                                       \
+                            limits.ceiling[stack][(r).reads].load(std::memory_order_relaxed)) ||   \
+     ((r).pushes != 0 && static_cast<std::int64_t>(pointer) <                                      \
+                             limits.floor[stack][(r).pushes].load(std::memory_order_relaxed)))
+    // The same as a jump to `target`. On x86-64 the check of one operation is written out, a
+    // compare with the limit's cell in memory and a jump for each bound: as gcc laid the test
+    // out, the loop ran fib 10-15 % slower than the loop before the guards; written out, 0.95.
+    // (The pair's and the pointers' checks written out the same way ran fib 1.2-1.8 ×: they
+    // stay as tests.)
+#if defined(__x86_64__)
+#define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
+    do {                                                                                           \
+        static_assert((reach).reads < GUARD_REACH && (reach).pushes < GUARD_REACH);                \
+        if constexpr ((reach).reads != 0)                                                          \
+            asm goto("cmpq %0, %1\n\tjg %l2"                                                       \
+                     :                                                                             \
+                     : "m"(limits.ceiling[stack][(reach).reads]), "r"(pointer)                     \
+                     : "cc"                                                                        \
+                     : target);                                                                    \
+        if constexpr ((reach).pushes != 0)                                                         \
+            asm goto("cmpq %0, %1\n\tjl %l2"                                                       \
+                     :                                                                             \
+                     : "m"(limits.floor[stack][(reach).pushes]), "r"(pointer)                      \
+                     : "cc"                                                                        \
+                     : target);                                                                    \
+    } while (0)
+#else
+#define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
+    do {                                                                                           \
+        static_assert((reach).reads < GUARD_REACH && (reach).pushes < GUARD_REACH);                \
+        if (ROOM_FAILS(stack, pointer, reach)) goto target;                                        \
+    } while (0)
+#endif
+    // Leaves for the trap unless the pointer has room for `reach_value` on that stack. The
+    // reach is static: the jumps into the block's own label cross no initialisation.
 #define GUARD_STACK(stack, pointer, reach_value)                                                   \
     do {                                                                                           \
-        constexpr stack_reach reach_ = reach_value;                                                \
-        static_assert(reach_.reads < GUARD_REACH && reach_.pushes < GUARD_REACH);                  \
-        if (GUARD_FAILS(stack, pointer, reach_)) {                                                 \
-            guard_site = stack_site(stack, reach_);                                                \
-            goto guard_failed;                                                                     \
-        }                                                                                          \
+        __label__ fails_;                                                                          \
+        static constexpr stack_reach reach_ = reach_value;                                         \
+        JUMP_UNLESS_ROOM(stack, pointer, reach_, fails_);                                          \
+        break;                                                                                     \
+        [[maybe_unused]] fails_ : guard_site = stack_site(stack, reach_);                          \
+        goto guard_failed;                                                                         \
     } while (0)
     // After a gate service and at the start: both pointers inside their bounds.
 #define GUARD_POINTER(stack, pointer)                                                              \
     do {                                                                                           \
-        if (static_cast<std::int64_t>(pointer) < GUARD_LIMIT(floor, stack, 0) ||                   \
-            static_cast<std::int64_t>(pointer) > GUARD_LIMIT(ceiling, stack, 0)) {                 \
+        if (static_cast<std::int64_t>(pointer) <                                                   \
+                limits.floor[stack][0].load(std::memory_order_relaxed) ||                          \
+            static_cast<std::int64_t>(pointer) >                                                   \
+                limits.ceiling[stack][0].load(std::memory_order_relaxed)) {                        \
             guard_site = stack_site(stack, stack_reach{0, 0});                                     \
             goto guard_failed;                                                                     \
         }                                                                                          \
@@ -94,16 +126,15 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
         GUARD_STACK(RETURN_STACK, rp, return_reach(op));                                           \
     }
     // A pair whose reach fails runs its first operation alone, with that one's own check.
-#define PAIR_DATA_REACH(first, second)                                                             \
-    pair_reach(data_reach(first), data_drop(first), data_reach(second))
 #define GUARD_PAIR(first, second)                                                                  \
     if constexpr (guarded) {                                                                       \
-        constexpr stack_reach data_ = PAIR_DATA_REACH(first, second);                              \
-        constexpr stack_reach returns_ =                                                           \
+        static constexpr stack_reach data_ =                                                       \
+            pair_reach(data_reach(first), data_drop(first), data_reach(second));                   \
+        static constexpr stack_reach returns_ =                                                    \
             pair_reach(return_reach(first), return_drop(first), return_reach(second));             \
         static_assert(data_.reads < GUARD_REACH && data_.pushes < GUARD_REACH &&                   \
                       returns_.reads < GUARD_REACH && returns_.pushes < GUARD_REACH);              \
-        if (GUARD_FAILS(DATA_STACK, sp, data_) || GUARD_FAILS(RETURN_STACK, rp, returns_))         \
+        if (ROOM_FAILS(DATA_STACK, sp, data_) || ROOM_FAILS(RETURN_STACK, rp, returns_))           \
             goto LABEL_OF(alone, first);                                                           \
     }
     // An address of @ c@ ! c!: whole, and outside the range its access may not reach.
@@ -377,13 +408,12 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 #undef BODY_OP_GATE
 #undef GUARD_ADDRESS
 #undef GUARD_PAIR
-#undef PAIR_DATA_REACH
 #undef LABEL_OF
 #undef GUARD_OP
 #undef GUARD_POINTER
 #undef GUARD_STACK
-#undef GUARD_FAILS
-#undef GUARD_LIMIT
+#undef JUMP_UNLESS_ROOM
+#undef ROOM_FAILS
 #undef MEMORY_BYTE
 #undef MEMORY_CELL
 #undef STACK_AT
