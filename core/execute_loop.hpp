@@ -75,21 +75,15 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     // (The pair's and the pointers' checks written out the same way ran fib 1.2-1.8 ×: they
     // stay as tests.)
 #if defined(__x86_64__)
+#define JUMP_IF(jump, pointer, limit, target)                                                      \
+    asm goto("cmpq %0, %1\n\t" jump " %l2" : : "m"(limit), "r"(pointer) : "cc" : target)
 #define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
     do {                                                                                           \
         static_assert((reach).reads < GUARD_REACH && (reach).pushes < GUARD_REACH);                \
         if constexpr ((reach).reads != 0)                                                          \
-            asm goto("cmpq %0, %1\n\tjg %l2"                                                       \
-                     :                                                                             \
-                     : "m"(limits.ceiling[stack][(reach).reads]), "r"(pointer)                     \
-                     : "cc"                                                                        \
-                     : target);                                                                    \
+            JUMP_IF("jg", pointer, limits.ceiling[stack][(reach).reads], target);                  \
         if constexpr ((reach).pushes != 0)                                                         \
-            asm goto("cmpq %0, %1\n\tjl %l2"                                                       \
-                     :                                                                             \
-                     : "m"(limits.floor[stack][(reach).pushes]), "r"(pointer)                      \
-                     : "cc"                                                                        \
-                     : target);                                                                    \
+            JUMP_IF("jl", pointer, limits.floor[stack][(reach).pushes], target);                   \
     } while (0)
 #else
 #define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
@@ -413,6 +407,7 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 #undef GUARD_POINTER
 #undef GUARD_STACK
 #undef JUMP_UNLESS_ROOM
+#undef JUMP_IF
 #undef ROOM_FAILS
 #undef MEMORY_BYTE
 #undef MEMORY_CELL
