@@ -265,11 +265,10 @@ TEST_F(forth_terminal_test, TheKeysOfTheEditorMoveAndDelete) {
         t.press("Enter");
         EXPECT_TRUE(t.wait_for(e.shown)) << e.shown << "\n" << t.screen();
     }
-    // Ctrl-R finds an earlier line by a part of it.
+    // Ctrl-R finds an earlier line by a part of it, and Enter runs the line found. (A second
+    // Enter typed at once would come while that line runs, echoed by the terminal.)
     ASSERT_TRUE(t.wait_for_mode(false)) << t.screen();
     t.keys({"C-r", "@+ +", "Enter"});
-    ASSERT_TRUE(t.wait_for_mode(false)) << t.screen();
-    t.press("Enter");
     EXPECT_TRUE(t.wait_for("13 . 13  ok\n14 . 15 . 14 15  ok\n10 12 11 + + . 33  ok"))
         << t.screen();
 }
