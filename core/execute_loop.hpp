@@ -69,12 +69,13 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
                             limits.ceiling[stack][(r).reads].load(std::memory_order_relaxed)) ||   \
      ((r).pushes != 0 && static_cast<std::int64_t>(pointer) <                                      \
                              limits.floor[stack][(r).pushes].load(std::memory_order_relaxed)))
-    // The same as a jump to `target`. On x86-64 the check of one operation is written out, a
-    // compare with the limit's cell in memory and a jump for each bound: as gcc laid the test
-    // out, the loop ran fib 10-15 % slower than the loop before the guards; written out, 0.95.
-    // (The pair's and the pointers' checks written out the same way ran fib 1.2-1.8 ×: they
-    // stay as tests.)
-#if defined(__x86_64__)
+    // The same as a jump to `target`. Built by gcc for x86-64, the check of one operation is
+    // written out, a compare with the limit's cell in memory and a jump for each bound: as gcc
+    // laid the test out, the loop ran fib 10-15 % slower than the loop before the guards;
+    // written out, 0.95. (The pair's and the pointers' checks written out the same way ran
+    // fib 1.2-1.8 ×: they stay as tests.) clang refuses these jumps: it takes every such
+    // label of the loop for a target of each, and most lie inside an `if constexpr`.
+#if defined(__x86_64__) && !defined(__clang__)
 #define JUMP_IF(jump, pointer, limit, target)                                                      \
     asm goto("cmpq %0, %1\n\t" jump " %l2" : : "m"(limit), "r"(pointer) : "cc" : target)
 #define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
