@@ -80,7 +80,6 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     asm goto("cmpq %0, %1\n\t" jump " %l2" : : "m"(limit), "r"(pointer) : "cc" : target)
 #define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
     do {                                                                                           \
-        static_assert((reach).reads < GUARD_REACH && (reach).pushes < GUARD_REACH);                \
         if constexpr ((reach).reads != 0)                                                          \
             JUMP_IF("jg", pointer, limits.ceiling[stack][(reach).reads], target);                  \
         if constexpr ((reach).pushes != 0)                                                         \
@@ -88,10 +87,7 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     } while (0)
 #else
 #define JUMP_UNLESS_ROOM(stack, pointer, reach, target)                                            \
-    do {                                                                                           \
-        static_assert((reach).reads < GUARD_REACH && (reach).pushes < GUARD_REACH);                \
-        if (ROOM_FAILS(stack, pointer, reach)) goto target;                                        \
-    } while (0)
+    if (ROOM_FAILS(stack, pointer, reach)) goto target
 #endif
     // Leaves for the trap unless the pointer has room for `reach_value` on that stack. The
     // reach is static: the jumps into the block's own label cross no initialisation.
@@ -99,6 +95,7 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
     do {                                                                                           \
         __label__ fails_;                                                                          \
         static constexpr stack_reach reach_ = reach_value;                                         \
+        static_assert(reach_.reads < GUARD_REACH && reach_.pushes < GUARD_REACH);                  \
         JUMP_UNLESS_ROOM(stack, pointer, reach_, fails_);                                          \
         break;                                                                                     \
         [[maybe_unused]] fails_ : guard_site = stack_site(stack, reach_);                          \
