@@ -76,9 +76,10 @@ std::vector<fact> host_service_facts() {
     std::vector<fact> facts{FACT(GATE_HOST_SERVICE)};
     for (const host_service_info &s : host_service_table)
         facts.push_back({std::string(s.name), s.number});
-    for (fact f :
-         {FACT(HOST_PRESENT), FACT(HOST_BATCH), FACT(HOST_STDIN_SLOT), FACT(HOST_STDOUT_SLOT),
-          FACT(HOST_STDERR_SLOT), FACT(HOST_IOR_ERRNO), FACT(HOST_ERRNO_MAX)})
+    for (fact f : {FACT(HOST_PRESENT), FACT(HOST_BATCH), FACT(HOST_STDIN_SLOT),
+                   FACT(HOST_STDOUT_SLOT), FACT(HOST_STDERR_SLOT), FACT(HOST_IOR_ERRNO),
+                   FACT(HOST_ERRNO_MAX), FACT(HOST_FLOAT_FIRST), FACT(HOST_FLOAT_LAST),
+                   FACT(HOST_NUMBER_BITS), FACT(HOST_JOINING_SERVICES)})
         facts.push_back(f);
     for (const float_relation_info &r : float_relation_table)
         facts.push_back({std::string(r.name), r.value});

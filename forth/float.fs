@@ -31,6 +31,45 @@ variable (fvalues)  0 (fvalues) !       \ the latest fvalue's entry: link, xt, v
 \ (argument:) ( x n "name" -- ): host service n with x as its argument
 : (argument:) ( x n "name" -- ) (service-header) swap postpone literal (service-call,) (service-end) ;
 
+\ ---- joined calls: compile, places a host service word's operation in the service call
+\ placed right before it, when nothing was placed since and its service may follow another
+\ (HOST_JOINING_SERVICES): its number goes into the next free byte of that call's number
+\ cell, and one gate runs both. So fover fdup f* is one call.
+variable (call-cell)  0 (call-cell) !  \ the number cell of the last service call placed
+variable (call-word)                  \ the packed word of its gate
+variable (call-bits)                  \   and that word's bits after the gate
+variable (call-end)                   \ here after the call
+OP_LIT OP_LIT SLOT_WIDTH lshift or OP_GATE 2 SLOT_WIDTH * lshift or 1 lshift PACKED_BIT or
+constant (plain-call) \ the operation of a (service:) word: lit n lit GATE_HOST_SERVICE gate
+: (joins?) ( n -- flag ) \ service n may follow another in one call
+  HOST_FLOAT_FIRST - dup 0 [ HOST_FLOAT_LAST HOST_FLOAT_FIRST - 1+ ] literal within
+  if HOST_JOINING_SERVICES swap rshift 1 and 0<> exit then drop false ;
+: (call-open?) ( -- flag ) \ nothing placed since the last call, which has a byte free
+  (call-cell) @ (def-start) @ u>  here (call-end) @ = and  (open) @ (call-word) @ = and
+  (call-word) @ @ (call-bits) @ = and
+  (call-cell) @ @ [ 64 HOST_NUMBER_BITS - ] literal rshift 0= and ;
+: (join) ( n -- ) \ service n after those of the last call
+  (call-cell) @ @ 0 begin 2dup rshift while HOST_NUMBER_BITS + repeat ( n numbers shift )
+  rot swap lshift or (call-cell) @ ! ;
+: (place-call) ( xt w -- ) \ the operation w of service word xt, its literals after xt's
+  \ packed word; the number cell (the literal before lit GATE_HOST_SERVICE gate) noted
+  0 (call-cell) !  swap 2 cells + swap  1 rshift SLOT_FIELD_MASK and
+  begin ?dup while
+    dup SLOT_MASK and ?dup if
+      OP_LIT = if
+        over @ dup postpone literal  HOST_FLOAT_FIRST u< 0=
+        over SLOT_WIDTH rshift [ OP_LIT OP_GATE SLOT_WIDTH lshift or ] literal = and
+        if here 1 cells - (call-cell) ! then  swap cell+ swap
+      else dup SLOT_MASK and (slot,) then
+    then SLOT_WIDTH rshift
+  repeat drop
+  (open) @ dup (call-word) ! @ (call-bits) ! here (call-end) ! ;
+: (compile-service) ( xt w -- ) \ compile, of a host service word
+  dup (plain-call) = if
+    over 2 cells + @ dup (joins?) (call-open?) and if (join) 2drop exit then drop
+  then (place-call) ;
+' (compile-service) (service-hook) !
+
 \ ---- the floating-point stack
 HOST_F_DEPTH (service:) fdepth ( -- +n )
 HOST_F_DROP (service:) fdrop ( F: r -- )

@@ -93,21 +93,27 @@ lf_yes:
 
 ; A host service word (F_HOST_SERVICE, float.fs) is a call of the check that the services
 ; are there, then the packed word of its operation with its literals: with the services,
-; compile, places the operation (its inline word) and its literals, else a call.
+; compile, places it through (service-hook) (float.fs joins it to the call before), else
+; a call.
         header n_x_compile_comma, n_x_leaf, "compile,"
 x_compile_comma:
         dup lit -HEADER_INLINE_BACK + @ dup 0branch cc_try
         over lit -HEADER_INFO_BACK + @ lit F_HOST_SERVICE and 0branch x_inline
         lit v_services @ 0branch cc_call
-        swap lit 16 + swap jump x_inline
+        lit v_svchook @ >r ret
 cc_call:
         drop jump x_call_comma
 cc_try:
         drop dup @ call x_leaf 0branch x_call_comma
         dup cell + swap @ jump x_inline
 
+; (place-service) ( xt w -- ): the operation of a host service word and its literals
+        header n_x_place_service, n_x_compile_comma, "(place-service)"
+x_place_service:
+        swap lit 16 + swap jump x_inline
+
 ; (call,) ( xt -- ): a call word
-        header n_x_call_comma, n_x_compile_comma, "(call,)"
+        header n_x_call_comma, n_x_place_service, "(call,)"
 x_call_comma:
         lit v_lastkind @ lit KIND_PACKED xor 0branch cl_prev
         0 jump cl_set

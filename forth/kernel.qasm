@@ -202,6 +202,7 @@ v_numhook:   .cell number_boot          ; ( c-addr u -- i*x true | false )
 v_report:    .cell 0                    ; reports a bootstrap error ( n -- ), once there is one
 v_throwhook: .cell no_action            ; runs at each throw ( n -- n )
 v_console:   .cell x_read_keys          ; reads a line of the console ( c-addr u1 -- u2 true | false )
+v_svchook:   .cell x_place_service      ; compiles a host service word ( xt w -- )
 
         header n_v_state_w, LAST_PRIMITIVE, "state"
 v_state_w: lit v_state ret
@@ -277,9 +278,11 @@ v_trap_w: lit v_trap_pc ret
 v_output_w: lit v_output ret
         header n_v_services_w, n_v_output_w, "(services)"
 v_services_w: lit v_services ret
+        header n_v_svchook_w, n_v_services_w, "(service-hook)"
+v_svchook_w: lit v_svchook ret
 
 ; ---- the memory map, for the Forth sources
-        header n_c_host_block, n_v_services_w, "(host-block)"
+        header n_c_host_block, n_v_svchook_w, "(host-block)"
 c_host_block: lit HOST_BLOCK_START ret
         header n_c_scratch, n_c_host_block, "(scratch)"
 c_scratch: lit SCRATCH_START ret

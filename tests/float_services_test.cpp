@@ -24,6 +24,17 @@ namespace {
 
 cell bits(double r) { return std::bit_cast<cell>(r); }
 
+// The number cell of one call of these services, the first in the low byte.
+cell joined(std::initializer_list<cell> numbers) {
+    cell cell_value = 0;
+    unsigned shift = 0;
+    for (cell n : numbers) {
+        cell_value |= n << shift;
+        shift += HOST_NUMBER_BITS;
+    }
+    return cell_value;
+}
+
 const double INF = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double LARGEST_SUBNORMAL = DBL_MIN - DBL_TRUE_MIN;
@@ -64,7 +75,8 @@ class float_services_test : public machine_test, public ::testing::WithParamInte
         machine_test::TearDown();
     }
 
-    // Runs the services one after another, each as [ lit lit gate ], on the data stack
+    // Runs the services one after another, each as [ lit lit gate ] (a number cell may join
+    // several: joined), on the data stack
     // `data` and the floating-point stack `floats` (bits), with `text` at TEXT_AT.
     stacks run(std::vector<cell> services, std::vector<cell> data, std::vector<cell> floats,
                const std::string &text = "") {
@@ -72,9 +84,11 @@ class float_services_test : public machine_test, public ::testing::WithParamInte
         long depth = static_cast<long>(data.size());
         for (cell s : services) {
             program.packed({OP_LIT, OP_LIT, OP_GATE}, {s, GATE_HOST_SERVICE});
-            for (const host_service_info &info : host_service_table)
-                if (info.number == s)
-                    depth += static_cast<long>(info.results) - static_cast<long>(info.arguments);
+            for (cell n = s; n != 0; n >>= HOST_NUMBER_BITS)
+                for (const host_service_info &info : host_service_table)
+                    if (info.number == (n & HOST_NUMBER_MASK))
+                        depth +=
+                            static_cast<long>(info.results) - static_cast<long>(info.arguments);
         }
         program.system_call(SYS_EXIT).load();
         for (std::size_t k = 0; k < text.size(); k++)
@@ -342,6 +356,46 @@ TEST_P(float_services_test, StackWordsMoveBits) {
     EXPECT_TRUE(popped.data.empty());
 }
 
+// One call runs the services of its number cell in order, each on the stacks as the one
+// before left it; a service that takes a data cell takes it from there.
+TEST_P(float_services_test, JoinedServicesRunInOrderInOneCall) {
+    const cell a = 1, b = 2, c = 3;
+    EXPECT_EQ(run({joined({HOST_F_ROT, HOST_F_OVER})}, {}, {a, b, c}).floats,
+              (std::vector<cell>{b, c, a, c}));
+    EXPECT_EQ(run({joined({HOST_F_PUSH, HOST_F_ADD})}, {bits(2.0)}, {bits(1.5)}).floats,
+              (std::vector<cell>{bits(3.5)}));
+    const stacks depth = run({joined({HOST_F_DEPTH, HOST_F_DROP, HOST_F_DROP})}, {}, {a, b, c});
+    EXPECT_EQ(depth.data, (std::vector<cell>{3}));
+    EXPECT_EQ(depth.floats, (std::vector<cell>{a}));
+    constexpr cell STORED = 0x20000;
+    const stacks stored =
+        run({joined({HOST_F_SWAP, HOST_F_STORE, HOST_F_FETCH})}, {STORED + 8, STORED}, {a, b});
+    EXPECT_EQ(cell_at(STORED), a);
+    EXPECT_EQ(stored.floats, (std::vector<cell>{b, 0}));
+    EXPECT_EQ(stored.fault, 0u);
+}
+
+// A fault ends the call: the services joined after it do not run. A cell with a service
+// that may not follow another (one that pushes a data cell), or no service at all, runs
+// nothing and only pops itself.
+TEST_P(float_services_test, JoinedServicesStopAtAFaultAndRunOnlyWhenValid) {
+    const stacks fault = run({joined({HOST_F_ADD, HOST_F_DROP})}, {}, {bits(1.0)});
+    EXPECT_EQ(fault.fault, static_cast<cell>(-45));
+    EXPECT_EQ(fault.floats, (std::vector<cell>{bits(1.0)})) << "the fdrop after the fault ran";
+    for (cell numbers : {joined({HOST_F_DUP, HOST_F_DEPTH}), joined({HOST_F_DUP, HOST_PROBE, 7}),
+                         joined({HOST_F_DUP, 255}), joined({HOST_F_DUP, HOST_TRAP_DONE})}) {
+        image()
+            .packed({OP_LIT, OP_LIT, OP_GATE}, {numbers, GATE_HOST_SERVICE})
+            .system_call(SYS_EXIT)
+            .load();
+        cell_at(FP0 - CELL_SIZE) = 5;
+        cell_at(FLOAT_STACK_POINTER) = FP0 - CELL_SIZE;
+        const run_result r = engine_run(registers{0, INITIAL_RP, INITIAL_SP});
+        EXPECT_EQ(r.final.sp, INITIAL_SP) << std::hex << numbers;
+        EXPECT_EQ(cell_at(FLOAT_STACK_POINTER), FP0 - CELL_SIZE) << std::hex << numbers;
+    }
+}
+
 // Too few items or too little room: -45 or -44 in the fault cell, the first one kept, and
 // neither stack changed but for the service's own result cells, which read 0.
 TEST_P(float_services_test, FaultsAreNotedAndChangeNothing) {
@@ -407,6 +461,12 @@ TEST_P(float_services_test, FaultIsATrapRightAfterTheServiceInAGuardedRun) {
          false,
          FLOAT_STACK_OVERFLOW},
         {"interrupts held", HOST_F_DROP, {}, 0, true, FLOAT_STACK_UNDERFLOW},
+        {"a joined service after the fault",
+         joined({HOST_F_ADD, HOST_F_DROP}),
+         {bits(1.0)},
+         0,
+         false,
+         FLOAT_STACK_UNDERFLOW},
     };
     set_guards(guard_bounds{{DATA_STACK_LIMIT, SP0}, {RETURN_STACK_LIMIT, RP0}});
     // The exit call ends a guarded run as an interrupt right after its gate, held or not.
@@ -625,25 +685,51 @@ INSTANTIATE_TEST_SUITE_P(engines, float_services_test, ::testing::Values(false),
 #endif
 
 // quarn-forth compiles a definition of float words into the service calls themselves: a
-// literal is its bits and HOST_F_PUSH, f+ is HOST_F_ADD, all in one packed word.
-TEST(float_compiled_form, IsTheServiceCallsThemselves) {
+// literal is its bits and HOST_F_PUSH, f+ is HOST_F_ADD. Operations placed one after the
+// other are one call (its number cell joins them) where each after the first pushes no data
+// cell, up to eight to a cell; a branch target, a literal or any other operation between
+// them ends the call.
+TEST(float_compiled_form, IsTheServiceCallsThemselvesJoined) {
+    const cell G = GATE_HOST_SERVICE;
+    const struct {
+        const char *body;
+        std::vector<cell> cells;
+    } cases[] = {
+        {"1e f+",
+         {make_packed_word({OP_LIT, OP_LIT, OP_LIT, OP_GATE}, true), bits(1.0),
+          joined({HOST_F_PUSH, HOST_F_ADD}), G}},
+        {"fover fdup f* fdepth fdrop",
+         {make_packed_word({OP_LIT, OP_LIT, OP_GATE, OP_LIT, OP_LIT, OP_GATE}, true),
+          joined({HOST_F_OVER, HOST_F_DUP, HOST_F_MULTIPLY}), G,
+          joined({HOST_F_DEPTH, HOST_F_DROP}), G}},
+        {"fdup dup fdrop",
+         {make_packed_word({OP_LIT, OP_LIT, OP_GATE, OP_DUP, OP_LIT, OP_LIT, OP_GATE}, true),
+          HOST_F_DUP, G, HOST_F_DROP, G}},
+        {"fdup fdup fdup fdup fdup fdup fdup fdup fdup",
+         {make_packed_word({OP_LIT, OP_LIT, OP_GATE, OP_LIT, OP_LIT, OP_GATE}, true),
+          joined({HOST_F_DUP, HOST_F_DUP, HOST_F_DUP, HOST_F_DUP, HOST_F_DUP, HOST_F_DUP,
+                  HOST_F_DUP, HOST_F_DUP}),
+          G, HOST_F_DUP, G}},
+    };
     scratch_directory dir;
-    write_text_file(dir.path() / "it.fs",
-                    ": it 1e f+ ;\n"
-                    ": .cells ( xt n -- ) 0 do dup i cells + @ hex u. loop ;\n"
-                    "' it 6 .cells bye\n");
+    std::string source =
+        ": .cells ( xt n -- ) base @ >r hex 0 do dup i cells + @ u. loop drop cr r> base ! ;\n";
+    for (const auto &c : cases)
+        source += ": it " + std::string(c.body) + " ; ' it " + std::to_string(c.cells.size()) +
+                  " .cells\n";
+    write_text_file(dir.path() / "it.fs", source + "bye\n");
     const process_result r = run_process(shell_quote(QUARN_FORTH_BINARY) + " it.fs", dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::istringstream words(r.out);
-    std::vector<cell> cells;
-    for (std::string word; words >> word;)
-        cells.push_back(std::stoull(word, nullptr, 16));
-    EXPECT_EQ(
-        cells,
-        (std::vector<cell>{
-            make_packed_word({OP_LIT, OP_LIT, OP_LIT, OP_GATE, OP_LIT, OP_LIT, OP_GATE}, true),
-            bits(1.0), HOST_F_PUSH, GATE_HOST_SERVICE, HOST_F_ADD, GATE_HOST_SERVICE}))
-        << r.out;
+    std::istringstream lines(r.out);
+    for (const auto &c : cases) {
+        std::string line;
+        std::getline(lines, line);
+        std::istringstream words(line);
+        std::vector<cell> cells;
+        for (std::string word; words >> word;)
+            cells.push_back(std::stoull(word, nullptr, 16));
+        EXPECT_EQ(cells, c.cells) << c.body << ": " << line;
+    }
 }
 
 // At the prompt an error empties the floating-point stack, as it empties the data stack,

@@ -43,6 +43,7 @@ cell flag(bool f) { return f ? TRUE_FLAG : 0; }
 // The first fault is the one that is thrown: one noted while no trap could come goes first.
 // The trap takes the code out of the cell, so that the system throws it once.
 void note_fault(cell code) {
+    session.service_faulted = true;
     cell &fault = cell_at(FLOAT_STACK_FAULT);
     if (fault == 0) fault = code;
     if (request_service_trap(fault)) fault = 0;

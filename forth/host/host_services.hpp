@@ -195,12 +195,36 @@ inline constexpr host_service_info host_service_table[] = {
 #undef X
 };
 
+// The floating-point group's numbers.
+inline constexpr cell HOST_FLOAT_FIRST = 64;
+inline constexpr cell HOST_FLOAT_LAST = 127;
+
+// One call may run several services: its number cell holds the first one's number in its
+// low byte, and in each byte above it the number of a service to run after it (a 0 byte
+// ends them). The system joins the floating-point operations that it compiles one after
+// the other (float.fs); a service may follow another when it pushes nothing on the data
+// stack (HOST_JOINING_SERVICES).
+inline constexpr unsigned HOST_NUMBER_BITS = 8;
+inline constexpr cell HOST_NUMBER_MASK = (cell{1} << HOST_NUMBER_BITS) - 1;
+
 // One above the highest service number.
 inline constexpr cell HOST_SERVICE_LIMIT = [] {
     cell limit = 0;
     for (const host_service_info &s : host_service_table)
         if (s.number >= limit) limit = s.number + 1;
     return limit;
+}();
+
+static_assert(HOST_SERVICE_LIMIT <= HOST_NUMBER_MASK + 1, "a service number fits a byte");
+
+// Bit n - HOST_FLOAT_FIRST for each service n that may follow another in one call: in the
+// floating-point group, and nothing pushed on the data stack.
+inline constexpr cell HOST_JOINING_SERVICES = [] {
+    cell mask = 0;
+    for (const host_service_info &s : host_service_table)
+        if (s.number >= HOST_FLOAT_FIRST && s.number <= HOST_FLOAT_LAST && s.results == 0)
+            mask |= cell{1} << (s.number - HOST_FLOAT_FIRST);
+    return mask;
 }();
 
 #define X(name, number, routine, arguments, results, effect) service_result host_##routine(cell p);
@@ -210,10 +234,11 @@ QUARN_HOST_SERVICES(X)
 // What the services answer from, set by quarn-forth before the run and kept out of the
 // machine's memory, where no program can change it.
 struct host_session {
-    bool batch = false;         // FILE or -e was given
-    bool editor = true;         // the line editor may read the console's lines (--no-editor)
-    bool history = true;        // the prompt's lines are kept in the history file (--no-history)
-    bool handling_trap = false; // from a trap until HOST_TRAP_DONE
+    bool batch = false;           // FILE or -e was given
+    bool editor = true;           // the line editor may read the console's lines (--no-editor)
+    bool history = true;          // the prompt's lines are kept in the history file (--no-history)
+    bool handling_trap = false;   // from a trap until HOST_TRAP_DONE
+    bool service_faulted = false; // the running service noted a fault: no joined one runs
     std::optional<std::int64_t> uncaught; // the throw code of the last error nobody caught
 };
 extern host_session session;

@@ -94,6 +94,19 @@ s" 1.5d3" .f s" 1.5+3" .f s" -.5" .f s" 1e" .f s"    " .f s" 1e3x" .f s" ." .f c
 \ 2> in: many+48 22 100
 \ status: 1
 
+\ case: operations placed one after the other are one call, each run in its turn; a branch
+\ target between them keeps them apart, and a fault ends the call where it comes
+: t ( n -- ) 2e begin fdup f* 1- dup 0= until drop ;
+3 t f. cr
+: u ( flag -- ) 1e 1e if fdup then f+ ;
+0 u f. fdepth . 1 u f. f. fdepth . cr
+variable v  0 v !
+: w ( f-addr -- ) f+ f! ;
+1e v ' w catch . drop fdepth . v @ . cr
+\ > 256.
+\ > 2. 0 2. 1. 0
+\ > -45 1 0
+
 \ case: a fault stops the word at the operation that faults
 : t ( -- ) 1 . fdrop 2 . ;
 t
