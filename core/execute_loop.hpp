@@ -3,7 +3,20 @@
 // that each holds only its own labels and the plain loop has no trace of the checks.
 // QUARN_LOOP_NAME names the function.
 
-template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &observer) {
+// Where the guarded loop's code lies on the lines of 64 bytes decides how fast it runs: on
+// x86-64 with gcc, fib ran 5-13 % slower with the loop's start at 0, 32 or 48 past a line
+// than at 16. So its place is fixed, not left to whatever code the linker puts before it:
+// the function starts on a line, and 16 bytes of no-operation (run once per run) lead.
+#if QUARN_LOOP_GUARDED && defined(__x86_64__) && !defined(__clang__)
+#define QUARN_LOOP_PLACE __attribute__((aligned(64)))
+#define QUARN_LOOP_LEAD() asm volatile(".skip 16, 0x90")
+#else
+#define QUARN_LOOP_PLACE
+#define QUARN_LOOP_LEAD()
+#endif
+template <class Observer>
+QUARN_LOOP_PLACE registers QUARN_LOOP_NAME(registers start, Observer &observer) {
+    QUARN_LOOP_LEAD();
     static constexpr cell TRUE_FLAG = ~cell{0};
     static constexpr unsigned PAIR_WIDTH = 2 * SLOT_WIDTH;
     static constexpr cell PAIR_MASK = (cell{1} << PAIR_WIDTH) - 1;
@@ -417,3 +430,5 @@ template <class Observer> registers QUARN_LOOP_NAME(registers start, Observer &o
 #undef NEXT_WORD
 #undef NEXT_SLOTS
 }
+#undef QUARN_LOOP_PLACE
+#undef QUARN_LOOP_LEAD
