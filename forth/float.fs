@@ -56,11 +56,11 @@ constant (plain-call) \ the operation of a (service:) word: lit n lit GATE_HOST_
   0 (call-cell) !  swap 2 cells + swap  1 rshift SLOT_FIELD_MASK and
   begin ?dup while
     dup SLOT_MASK and ?dup if
-      OP_LIT = if
+      dup OP_LIT = if drop
         over @ dup postpone literal  HOST_FLOAT_FIRST u< 0=
         over SLOT_WIDTH rshift [ OP_LIT OP_GATE SLOT_WIDTH lshift or ] literal = and
         if here 1 cells - (call-cell) ! then  swap cell+ swap
-      else dup SLOT_MASK and (slot,) then
+      else (slot,) then
     then SLOT_WIDTH rshift
   repeat drop
   (open) @ dup (call-word) ! @ (call-bits) ! here (call-end) ! ;

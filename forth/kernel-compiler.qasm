@@ -107,13 +107,12 @@ cc_try:
         drop dup @ call x_leaf 0branch x_call_comma
         dup cell + swap @ jump x_inline
 
-; (place-service) ( xt w -- ): the operation of a host service word and its literals
-        header n_x_place_service, n_x_compile_comma, "(place-service)"
+; (service-hook)'s first action ( xt w -- ): the operation and its literals, in place
 x_place_service:
         swap lit 16 + swap jump x_inline
 
 ; (call,) ( xt -- ): a call word
-        header n_x_call_comma, n_x_place_service, "(call,)"
+        header n_x_call_comma, n_x_compile_comma, "(call,)"
 x_call_comma:
         lit v_lastkind @ lit KIND_PACKED xor 0branch cl_prev
         0 jump cl_set
