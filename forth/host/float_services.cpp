@@ -40,6 +40,9 @@ double as_double(cell bits) { return same_bits<double>(bits); }
 cell as_bits(double r) { return same_bits<cell>(r); }
 cell flag(bool f) { return f ? TRUE_FLAG : 0; }
 
+// A fault of the floating-point stack, or of a float's address (as @ and ! would trap).
+constexpr cell INVALID_ADDRESS = static_cast<cell>(-9);
+
 // The first fault is the one that is thrown: one noted while no trap could come goes first.
 // The trap takes the code out of the cell, so that the system throws it once.
 void note_fault(cell code) {
@@ -169,6 +172,17 @@ void store_bytes(cell address, unsigned count, cell value) {
 
 cell load_double(cell address) {
     return address % CELL_SIZE == 0 ? cell_at(address) : load_bytes(address, 8);
+}
+
+// The address check of @ and ! in a guarded run, for `count` bytes from address: all in
+// memory, and a store outside the range that the guards protect. False, with -9 noted.
+bool address_usable(cell address, unsigned count, bool store) {
+    const guard_bounds &g = current_guards();
+    const bool usable =
+        address < MEMORY_SIZE && MEMORY_SIZE - address >= count &&
+        (!store || address + count <= g.protected_start || address >= g.protected_end);
+    if (!usable) note_fault(INVALID_ADDRESS);
+    return usable;
 }
 
 // ---- conversions to integers: the integer part, toward zero; a NaN gives 0 and a value
@@ -393,9 +407,10 @@ service_result host_f_pop(cell p) {
 // ---- memory
 
 service_result host_f_fetch(cell p) {
+    const cell address = cell_at(p + CELL_SIZE);
     float_frame f;
-    if (!f.take(0, 1)) return std::nullopt;
-    f.put_bits(0, load_double(cell_at(p + CELL_SIZE)));
+    if (!address_usable(address, 8, false) || !f.take(0, 1)) return std::nullopt;
+    f.put_bits(0, load_double(address));
     f.finish();
     return std::nullopt;
 }
@@ -403,7 +418,7 @@ service_result host_f_fetch(cell p) {
 service_result host_f_store(cell p) {
     const cell address = cell_at(p + CELL_SIZE);
     float_frame f;
-    if (!f.take(1, 0)) return std::nullopt;
+    if (!address_usable(address, 8, true) || !f.take(1, 0)) return std::nullopt;
     if (address % CELL_SIZE == 0) {
         cell_at(address) = f.item_bits(0);
         note_memory_written(address, CELL_SIZE);
@@ -415,9 +430,10 @@ service_result host_f_store(cell p) {
 }
 
 service_result host_sf_fetch(cell p) {
+    const cell address = cell_at(p + CELL_SIZE);
     float_frame f;
-    if (!f.take(0, 1)) return std::nullopt;
-    const auto bits = static_cast<std::uint32_t>(load_bytes(cell_at(p + CELL_SIZE), 4));
+    if (!address_usable(address, 4, false) || !f.take(0, 1)) return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(load_bytes(address, 4));
     f.put(0, static_cast<double>(same_bits<float>(bits)));
     f.finish();
     return std::nullopt;
@@ -426,7 +442,7 @@ service_result host_sf_fetch(cell p) {
 service_result host_sf_store(cell p) {
     const cell address = cell_at(p + CELL_SIZE);
     float_frame f;
-    if (!f.take(1, 0)) return std::nullopt;
+    if (!address_usable(address, 4, true) || !f.take(1, 0)) return std::nullopt;
     const float single = static_cast<float>(f.item(0));
     store_bytes(address, 4, same_bits<std::uint32_t>(single));
     f.finish();
