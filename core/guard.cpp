@@ -27,9 +27,12 @@ std::atomic<bool> stacks_guarded{true};
 std::atomic<bool> interrupt_pending{false};
 std::atomic<bool> interrupts_held{false};
 // A service's fault, which the check right after its gate takes (only the machine's thread
-// sets and takes it, inside a guarded run).
+// sets and takes it, inside a guarded run): TRAP_SERVICE_FAULT with its code, or
+// TRAP_INVALID_ADDRESS with the address of a buffer that the service may not write.
 bool service_fault_pending = false;
+trap_kind service_fault_kind = TRAP_SERVICE_FAULT;
 cell service_fault_code = 0;
+cell service_fault_address = 0;
 bool run_going = false;
 
 void write_limits(std::int64_t floor, std::int64_t ceiling) {
@@ -152,17 +155,44 @@ std::optional<trap> trap_at_start(registers start) {
 
 bool interrupt_waiting() { return interrupt_pending.load() && !interrupts_held.load(); }
 
-bool request_service_trap(cell code) {
+namespace {
+
+bool request_fault(trap_kind kind, cell code, cell address) {
     if (!run_going || interrupts_held.load()) return false;
     service_fault_pending = true;
+    service_fault_kind = kind;
     service_fault_code = code;
+    service_fault_address = address;
     make_limits_impossible();
     return true;
 }
 
-guarded_run_going::guarded_run_going() : outer_(run_going) { run_going = true; }
+// service_write_hook while a guarded run goes.
+bool guarded_service_write(cell address, cell length) {
+    if (access_allowed(address, length, true)) return true;
+    request_fault(TRAP_INVALID_ADDRESS, 0, address);
+    return false;
+}
 
-guarded_run_going::~guarded_run_going() { run_going = outer_; }
+} // namespace
+
+bool request_service_trap(cell code) { return request_fault(TRAP_SERVICE_FAULT, code, 0); }
+
+bool access_allowed(cell address, cell length, bool write) {
+    if (address >= MEMORY_SIZE || length > MEMORY_SIZE - address) return false;
+    return !write || length == 0 || address + length <= bounds.protected_start ||
+           address >= bounds.protected_end;
+}
+
+guarded_run_going::guarded_run_going() : outer_(run_going), outer_hook_(service_write_hook) {
+    run_going = true;
+    service_write_hook = guarded_service_write;
+}
+
+guarded_run_going::~guarded_run_going() {
+    run_going = outer_;
+    service_write_hook = outer_hook_;
+}
 
 void arm_guards() { apply_limits(); }
 
@@ -187,7 +217,7 @@ std::optional<trap> take_request(registers at) {
     if (interrupt_pending.load() && !interrupts_held.load()) return take_interrupt(at);
     if (!service_fault_pending) return std::nullopt;
     service_fault_pending = false;
-    return trap{TRAP_SERVICE_FAULT, at, 0, service_fault_code};
+    return trap{service_fault_kind, at, service_fault_address, service_fault_code};
 }
 
 trap stack_trap(registers at, guarded_stack stack, stack_reach reach) {

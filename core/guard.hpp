@@ -96,6 +96,14 @@ bool interrupt_waiting();
 // (the interrupt's throw unwinds the faulting word as the fault's would).
 bool request_service_trap(cell code);
 
+// Whether a guarded run's @ and ! would reach `length` bytes from `address` (as a program
+// gave them) without a trap: all of them in memory, and for a write none in the protected
+// range. A gate service that reads or writes memory of its own asks, and gives its fault
+// in place of the access. While a guarded run goes, service_may_write (host/memory.hpp)
+// asks it for the machine's services too, which then write nothing and fail, and the run
+// traps with TRAP_INVALID_ADDRESS and the address right after their gate.
+bool access_allowed(cell address, cell length, bool write);
+
 // Called after every change of the limits, from request_interrupt too (so it must be
 // async-signal-safe): the native compiler's guarded run, whose entry tests rest on ranges
 // cut to the limits, empties them here.
@@ -246,4 +254,5 @@ class guarded_run_going {
 
   private:
     bool outer_; // a run that this one runs inside
+    service_write_check outer_hook_;
 };

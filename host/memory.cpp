@@ -3,6 +3,7 @@
 alignas(64) cell memory[MEMORY_CELLS];
 
 memory_write_observer memory_written_hook = nullptr;
+service_write_check service_write_hook = nullptr;
 
 static cell reverse_bytes(cell x) {
     if constexpr (std::endian::native == std::endian::little) {

@@ -44,6 +44,15 @@ inline void note_memory_written(cell address, cell length) {
     if (memory_written_hook) memory_written_hook(address, length);
 }
 
+// Asked by a service before it writes a buffer, with the address and length as the program
+// gave them: false refuses the write, and the service then writes nothing and fails. Set
+// only while a guarded run goes (core/guard.hpp); unset, every write is allowed.
+using service_write_check = bool (*)(cell address, cell length);
+extern service_write_check service_write_hook;
+inline bool service_may_write(cell address, cell length) {
+    return !service_write_hook || service_write_hook(address, length);
+}
+
 // Reverses the bytes of each of the ceil(length / 8) cells from base on (each address reduced).
 void swap_cells(cell base, cell length);
 

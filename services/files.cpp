@@ -138,6 +138,10 @@ service_result sys_write_file(cell p) { return write_bytes(p, false); }
 service_result sys_read_file(cell p) {
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    if (!service_may_write(cell_at(p + 24), cell_at(p + 16))) {
+        cell_at(p + 24) = 0;
+        return ior_of(IOR_IO_ERROR);
+    }
     std::clearerr(stream);
     std::size_t count;
     {
@@ -171,6 +175,10 @@ static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE 
 service_result sys_read_line(cell p) {
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
+    if (!service_may_write(cell_at(p + 24), cell_at(p + 16) + 2)) {
+        cell_at(p + 24) = cell_at(p + 16) = 0;
+        return ior_of(IOR_IO_ERROR);
+    }
     std::clearerr(stream);
     line_piece piece;
     {

@@ -906,6 +906,56 @@ TEST_P(service_fault_test, InterruptWinsOverAFaultAtTheSameCheck) {
     EXPECT_EQ(cell_at(STORED), 1u);
 }
 
+// A service that asks before it writes a buffer (as the machine's file reads do).
+constexpr cell WRITING_SELECTOR = 41;
+struct buffer_ask {
+    cell address, length;
+};
+buffer_ask asked{0, 0};
+bool allowed = false;
+void writing_service(cell selector) {
+    if (selector == WRITING_SELECTOR) allowed = service_may_write(asked.address, asked.length);
+}
+
+// In a guarded run a service may not write a buffer that reaches the protected range or
+// beyond memory: it is told no, and the run traps with the buffer's address right after
+// the gate. Elsewhere, and outside a run, the write is allowed.
+TEST_P(service_fault_test, ABufferWriteIntoTheProtectedRangeIsRefused) {
+    host_gate_extension = writing_service;
+    const struct {
+        buffer_ask ask;
+        bool allowed;
+    } rows[] = {
+        {{PROTECTED_START + 8, 16}, false}, {{PROTECTED_START - 4, 5}, false},
+        {{PROTECTED_END - 1, 1}, false},    {{PROTECTED_START - 4, 4}, true},
+        {{PROTECTED_END, 64}, true},        {{MEMORY_SIZE - 8, 9}, false},
+        {{MEMORY_SIZE + STORED, 8}, false}, {{STORED + 8, 0}, true},
+    };
+    for (const auto &r : rows) {
+        image program;
+        program.org(CODE)
+            .packed({OP_LIT, OP_GATE, OP_ONE, OP_LIT, OP_STORE}, {WRITING_SELECTOR, STORED})
+            .exit_call();
+        load_marked(program);
+        asked = r.ask;
+        exited = false;
+        const trap t = run(registers{CODE, RETURN_HIGH, DATA_HIGH});
+        const std::string what = std::to_string(r.ask.address) + "+" + std::to_string(r.ask.length);
+        EXPECT_EQ(allowed, r.allowed) << what;
+        if (r.allowed) {
+            EXPECT_TRUE(exited) << what << ": " << trap_name(t.kind);
+            EXPECT_EQ(cell_at(STORED), 1u) << what;
+            continue;
+        }
+        EXPECT_EQ(t.kind, TRAP_INVALID_ADDRESS) << what << ": " << trap_name(t.kind);
+        EXPECT_EQ(t.address, r.ask.address) << what;
+        EXPECT_EQ(t.at.pc, CODE + 16) << what << ": right after the gate";
+        EXPECT_EQ(cell_at(STORED), MARK) << what;
+    }
+    asked = {PROTECTED_START, 8};
+    EXPECT_TRUE(service_may_write(asked.address, asked.length)) << "no run is going";
+}
+
 const char *name_of(engine e) {
     switch (e) {
     case engine::compiler: return "compiler";

@@ -150,6 +150,10 @@ service_result host_read_line(cell p) {
     cell purpose = cell_at(p + 24);
     search_order order{cell_at(p + 16), cell_at(p + 8)};
     cell length = 0;
+    if (!service_may_write(c_addr, max)) {
+        cell_at(p + 40) = 0;
+        return LINE_END;
+    }
     if ((flags & CONSOLE_EDITOR) == 0) {
         cell status = read_plain_line(c_addr, max, length);
         cell_at(p + 40) = length;

@@ -123,6 +123,7 @@ service_result host_error_text(cell p) {
     if (errno_value == 0 || errno_value > HOST_ERRNO_MAX) return 0;
     const char *text = std::strerror(static_cast<int>(errno_value));
     std::size_t length = std::strlen(text);
+    if (!service_may_write(cell_at(p + 16), cell_at(p + 8))) return 0;
     {
         host_window window(cell_at(p + 16), cell_at(p + 8));
         if (length > window.size()) length = window.size();

@@ -174,13 +174,10 @@ cell load_double(cell address) {
     return address % CELL_SIZE == 0 ? cell_at(address) : load_bytes(address, 8);
 }
 
-// The address check of @ and ! in a guarded run, for `count` bytes from address: all in
-// memory, and a store outside the range that the guards protect. False, with -9 noted.
-bool address_usable(cell address, unsigned count, bool store) {
-    const guard_bounds &g = current_guards();
-    const bool usable =
-        address < MEMORY_SIZE && MEMORY_SIZE - address >= count &&
-        (!store || address + count <= g.protected_start || address >= g.protected_end);
+// The address check of @ and ! in a guarded run, for `count` bytes from address. False,
+// with -9 noted, where they would trap.
+bool address_usable(cell address, cell count, bool store) {
+    const bool usable = access_allowed(address, count, store);
     if (!usable) note_fault(INVALID_ADDRESS);
     return usable;
 }
@@ -665,7 +662,7 @@ service_result host_f_represent(cell p) {
     cell &n = cell_at(p + 2 * CELL_SIZE), &negative = cell_at(p + CELL_SIZE), &valid = cell_at(p);
     n = negative = valid = 0;
     float_frame f;
-    if (!f.take(1, 0)) return std::nullopt;
+    if (!address_usable(address, length, true) || !f.take(1, 0)) return std::nullopt;
     const double r = f.item(0);
     f.finish();
     const memory_range range = clamp_to_memory(address, length);
