@@ -179,7 +179,7 @@ bool guarded_service_write(cell address, cell length) {
 bool request_service_trap(cell code) { return request_fault(TRAP_SERVICE_FAULT, code, 0); }
 
 bool access_allowed(cell address, cell length, bool write) {
-    if (address >= MEMORY_SIZE || length > MEMORY_SIZE - address) return false;
+    if (!within_memory(address, length)) return false;
     return !write || length == 0 || address + length <= bounds.protected_start ||
            address >= bounds.protected_end;
 }

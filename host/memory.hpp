@@ -61,6 +61,11 @@ struct memory_range {
     cell length;  // address + length <= MEMORY_SIZE
 };
 
+// The bytes [address, address + length) all lie in memory, the address unreduced.
+constexpr bool within_memory(cell address, cell length) {
+    return address < MEMORY_SIZE && length <= MEMORY_SIZE - address;
+}
+
 // Turns an address cell and a length cell from a machine program into a range inside memory:
 // both keep their low 20 bits, and the length is cut at the end of memory.
 constexpr memory_range clamp_to_memory(cell address, cell length) {

@@ -175,9 +175,10 @@ cell load_double(cell address) {
 }
 
 // The address check of @ and ! in a guarded run, for `count` bytes from address. False,
-// with -9 noted, where they would trap.
+// with -9 noted, where they would trap. A read needs only memory's end (f@ is hot).
 bool address_usable(cell address, cell count, bool store) {
-    const bool usable = access_allowed(address, count, store);
+    const bool usable =
+        store ? access_allowed(address, count, true) : within_memory(address, count);
     if (!usable) note_fault(INVALID_ADDRESS);
     return usable;
 }
