@@ -138,14 +138,15 @@ service_result sys_write_file(cell p) { return write_bytes(p, false); }
 service_result sys_read_file(cell p) {
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
-    if (!service_may_write(cell_at(p + 24), cell_at(p + 16))) {
+    const cell buffer = cell_at(p + 24), size = cell_at(p + 16);
+    if (!service_may_write(buffer, size)) {
         cell_at(p + 24) = 0;
         return ior_of(IOR_IO_ERROR);
     }
     std::clearerr(stream);
     std::size_t count;
     {
-        host_window window(cell_at(p + 24), cell_at(p + 16));
+        host_window window(buffer, size);
         count = std::fread(window.bytes(), 1, window.size(), stream);
     }
     cell_at(p + 24) = count; // a failed read still reports what it moved
@@ -175,15 +176,16 @@ static line_piece read_piece(unsigned char *buffer, std::size_t size, std::FILE 
 service_result sys_read_line(cell p) {
     std::FILE *stream = lookup_file(cell_at(p + 8));
     if (!stream) return ior_of(IOR_BAD_FILE_ID);
-    if (!service_may_write(cell_at(p + 24), cell_at(p + 16) + 2)) {
+    // Room for u1 + 1 characters and their zero byte; u1 + 2 wraps like any cell.
+    const cell buffer = cell_at(p + 24), room = cell_at(p + 16) + 2;
+    if (!service_may_write(buffer, room)) {
         cell_at(p + 24) = cell_at(p + 16) = 0;
         return ior_of(IOR_IO_ERROR);
     }
     std::clearerr(stream);
     line_piece piece;
     {
-        // Room for u1 + 1 characters and their zero byte; u1 + 2 wraps like any cell.
-        host_window window(cell_at(p + 24), cell_at(p + 16) + 2);
+        host_window window(buffer, room);
         piece = read_piece(window.bytes(), window.size(), stream);
     }
     if (std::ferror(stream)) return ior_of(IOR_IO_ERROR);

@@ -123,9 +123,10 @@ service_result host_error_text(cell p) {
     if (errno_value == 0 || errno_value > HOST_ERRNO_MAX) return 0;
     const char *text = std::strerror(static_cast<int>(errno_value));
     std::size_t length = std::strlen(text);
-    if (!service_may_write(cell_at(p + 16), cell_at(p + 8))) return 0;
+    const cell buffer = cell_at(p + 16), size = cell_at(p + 8);
+    if (!service_may_write(buffer, size)) return 0;
     {
-        host_window window(cell_at(p + 16), cell_at(p + 8));
+        host_window window(buffer, size);
         if (length > window.size()) length = window.size();
         std::memcpy(window.bytes(), text, length);
     }
